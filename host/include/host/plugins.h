@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_handle.h"
+#include "host/plugin.h"
+
+namespace host {
+
+// Called on a worker thread with a later launch's arguments (its program path first) and its
+// working directory.
+using SecondInstanceFn =
+    std::function<void(const HostHandle&, std::vector<std::string> args, std::string cwd)>;
+
+// Ends a later launch during the build (status 0) after handing its arguments and working
+// directory to the running instance through INSTANCE_SOCKET.
+std::unique_ptr<Plugin> single_instance_plugin(SecondInstanceFn on_second_instance);
+
+// "plugin:process|exit" and "plugin:process|restart".
+std::unique_ptr<Plugin> process_plugin();
+
+}  // namespace host
