@@ -88,8 +88,7 @@ CommandReply call(const HostHandle& handle, std::string command, std::string jso
   return dispatch(handle, std::move(request));
 }
 
-CommandReply call_raw(const HostHandle& handle, std::string command, Bytes body, Headers headers,
-                      std::string window) {
+CommandReply call_raw(const HostHandle& handle, std::string command, Bytes body, Headers headers, std::string window) {
   CommandRequest request;
   request.command = std::move(command);
   request.window_label = std::move(window);

@@ -33,8 +33,8 @@ struct CommandReply {
 // One command call from a page. `reply` takes exactly one answer.
 struct CommandRequest {
   std::string command;
-  bool raw = false;      // the body is raw bytes (then `bytes`), else a JSON value (then `json`)
-  JsonDocument json;     // null when absent
+  bool raw = false;   // the body is raw bytes (then `bytes`), else a JSON value (then `json`)
+  JsonDocument json;  // null when absent
   Bytes bytes;
   Headers headers;
   std::string window_label;  // taken from the calling web view, never from the page

@@ -12,8 +12,7 @@ namespace host {
 
 // Called on a worker thread with a later launch's arguments (its program path first) and its
 // working directory.
-using SecondInstanceFn =
-    std::function<void(const HostHandle&, std::vector<std::string> args, std::string cwd)>;
+using SecondInstanceFn = std::function<void(const HostHandle&, std::vector<std::string> args, std::string cwd)>;
 
 // Ends a later launch during the build (status 0) after handing its arguments and working
 // directory to the running instance through INSTANCE_SOCKET.
