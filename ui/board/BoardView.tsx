@@ -1,0 +1,3 @@
+export function BoardView() {
+  return <main className="board" />;
+}

@@ -1,0 +1,7 @@
+// Web UI settings left to the publisher; each can be overridden at build time through the
+// environment variable of the same name prefixed with VITE_.
+const env = import.meta.env;
+
+export const ABOUT_COPYRIGHT: string = env.VITE_ABOUT_COPYRIGHT || '© 2026 Corvanta LLC. All rights reserved.';
+export const PUBLISHER_SITE_LABEL: string = env.VITE_PUBLISHER_SITE_LABEL || 'quillet.app';
+export const PUBLISHER_SITE_URL: string = env.VITE_PUBLISHER_SITE_URL || 'https://quillet.app/';

@@ -1,0 +1,11 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  readonly VITE_ABOUT_COPYRIGHT?: string;
+  readonly VITE_PUBLISHER_SITE_LABEL?: string;
+  readonly VITE_PUBLISHER_SITE_URL?: string;
+}
+
+interface ImportMeta {
+  readonly env: ImportMetaEnv;
+}
