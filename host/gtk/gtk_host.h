@@ -1,0 +1,106 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "event_commands.h"
+#include "gobject_ptr.h"
+#include "host/app.h"
+#include "host/backend.h"
+
+namespace host::gtk {
+
+// How a window is built. Sizes are logical pixels.
+struct WindowOptions {
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width, min_height, max_width, max_height;
+  bool resizable = true;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool visible = true;  // false: stays hidden until a Show operation (placed first)
+  bool focus = true;
+
+  static WindowOptions from_config(const WindowConfig& config);
+};
+
+class GtkHost;
+
+// One window with its web view. Lives on the main thread between build and destroy.
+struct HostWindow {
+  GtkHost* host = nullptr;
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GObjectPtr<WebKitUserContentManager> content;
+  // The current page's bridge exists; until then its events wait in `pending_scripts`.
+  bool page_ready = false;
+  std::vector<std::string> pending_scripts;
+};
+
+class GtkHost : public Backend {
+ public:
+  GtkHost() = default;
+  ~GtkHost() override;
+
+  Result<void> init(AppShared& app) override;
+  int run(AppShared& app) override;
+  Result<void> emit(std::optional<std::string> target_label, std::string event, std::string payload_json) override;
+  bool has_window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  Result<void> window_op(std::string_view label, const WindowOp& op) override;
+  void exit(int code) override;
+  void restart() override;
+
+  // Main thread. Creates a window with its web view loading the app-relative `url`.
+  Result<HostWindow*> build_window(const std::string& label, std::string_view url, const WindowOptions& options);
+
+  // Main-thread callbacks of the signal handlers.
+  void close_requested(HostWindow& window);
+  void window_destroyed(HostWindow& window);
+  void page_committed(HostWindow& window);
+  void bridge_ready(HostWindow& window);
+  void handle_ipc(WebKitURISchemeRequest* request);
+  void handle_asset(WebKitURISchemeRequest* request);
+  WebKitWebView* automation_view();
+  const AppShared& app() const { return *app_; }
+
+ private:
+  HostWindow* find(std::string_view label);
+  HostWindow* find_by_view(WebKitWebView* view);
+  WebKitWebView* any_view();
+  Result<void> apply_op(std::string_view label, const WindowOp& op);
+  void deliver(HostWindow& window, const std::string& script);
+  // Ends the loop once: the exit-requested event, then the loop quits with `code`.
+  void request_exit(std::optional<int> requested, int code);
+  void destroy_all_windows();
+  void exec_self();
+
+  AppShared* app_ = nullptr;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitSettings> settings_;
+  std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop_{nullptr, &g_main_loop_unref};
+  bool automation_ = false;
+  std::string board_label_;
+  std::filesystem::path executable_;
+  Subscriptions subscriptions_;
+
+  std::mutex windows_mutex_;  // guards the map; the windows themselves are used on the main thread only
+  std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;
+
+  bool ending_ = false;
+  bool restart_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace host::gtk

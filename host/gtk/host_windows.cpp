@@ -1,0 +1,250 @@
+#include <cmath>
+
+#include "bridge_script.h"
+#include "gtk_host.h"
+#include "ipc_codec.h"
+#include "main_thread.h"
+
+namespace host::gtk {
+
+namespace {
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->close_requested(*w);
+  return FALSE;  // nothing prevents the close
+}
+
+void on_destroy(GtkWidget*, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->window_destroyed(*w);
+}
+
+// window.close() in the page closes the window as its close button would.
+void on_view_close(WebKitWebView*, gpointer window) {
+  gtk_window_close(GTK_WINDOW(static_cast<HostWindow*>(window)->window));
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  if (event == WEBKIT_LOAD_COMMITTED) w->host->page_committed(*w);
+}
+
+void on_bridge_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->bridge_ready(*w);
+}
+
+// Frames may hold inert documents; only the app's own pages may be navigated to.
+bool navigation_allowed(std::string_view uri) {
+  return is_app_url(uri) || uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("data:");
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri != nullptr && navigation_allowed(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
+
+}  // namespace
+
+WindowOptions WindowOptions::from_config(const WindowConfig& config) {
+  WindowOptions options;
+  options.title = config.title;
+  options.width = config.width;
+  options.height = config.height;
+  options.min_width = config.min_width;
+  options.min_height = config.min_height;
+  options.max_width = config.max_width;
+  options.max_height = config.max_height;
+  options.resizable = config.resizable;
+  options.decorations = config.decorations;
+  options.always_on_top = config.always_on_top;
+  options.visible = config.visible;
+  options.focus = config.focus;
+  return options;
+}
+
+Result<HostWindow*> GtkHost::build_window(const std::string& label, std::string_view url,
+                                          const WindowOptions& options) {
+  if (has_window(label)) return fail("a window labelled " + label + " already exists");
+  auto record = std::make_unique<HostWindow>();
+  HostWindow* w = record.get();
+  w->host = this;
+  w->label = label;
+
+  w->content.reset(webkit_user_content_manager_new());
+  std::string source(bridge_script());
+  std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+      &webkit_user_script_unref);
+  webkit_user_content_manager_add_script(w->content.get(), script.get());
+  webkit_user_content_manager_register_script_message_handler(w->content.get(), BRIDGE_READY_MESSAGE);
+  std::string ready_signal = std::string("script-message-received::") + BRIDGE_READY_MESSAGE;
+  g_signal_connect(w->content.get(), ready_signal.c_str(), G_CALLBACK(on_bridge_ready), w);
+
+  // Views after the first share its web process.
+  WebKitWebView* related = any_view();
+  GtkWidget* view = related != nullptr
+                        ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                                  w->content.get(), "settings", settings_.get(),
+                                                  "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr))
+                        : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                                  "user-content-manager", w->content.get(), "settings", settings_.get(),
+                                                  "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
+  w->view = WEBKIT_WEB_VIEW(view);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
+
+  w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(w->window);
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, logical(options.width), logical(options.height));
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (options.min_width || options.min_height) {
+    geometry.min_width = options.min_width ? logical(*options.min_width) : -1;
+    geometry.min_height = options.min_height ? logical(*options.min_height) : -1;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (options.max_width || options.max_height) {
+    geometry.max_width = options.max_width ? logical(*options.max_width) : G_MAXSHORT;
+    geometry.max_height = options.max_height ? logical(*options.max_height) : G_MAXSHORT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  gtk_window_set_resizable(window, options.resizable);
+  gtk_window_set_decorated(window, options.decorations);
+  gtk_window_set_keep_above(window, options.always_on_top);
+  gtk_window_set_focus_on_map(window, options.focus);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete_event), w);
+  g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w);
+
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.emplace(label, std::move(record));
+  }
+  webkit_web_view_load_uri(w->view, app_url(url).c_str());
+  gtk_widget_show(view);
+  if (options.visible) {
+    gtk_widget_show(w->window);
+    if (options.focus) gtk_window_present(window);
+  }
+  return w;
+}
+
+void GtkHost::close_requested(HostWindow& window) {
+  app_->run_event(WindowEvent{window.label, WindowEvent::Kind::CloseRequested});
+}
+
+void GtkHost::window_destroyed(HostWindow& window) {
+  g_signal_handlers_disconnect_by_data(window.window, &window);
+  g_signal_handlers_disconnect_by_data(window.view, &window);
+  g_signal_handlers_disconnect_by_data(window.content.get(), &window);
+  webkit_user_content_manager_unregister_script_message_handler(window.content.get(), BRIDGE_READY_MESSAGE);
+  std::string label = window.label;
+  bool last = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.erase(label);  // `window` is gone from here on
+    last = windows_.empty();
+  }
+  subscriptions_.drop_window(label);
+  if (ending_) return;
+  app_->run_event(WindowEvent{label, WindowEvent::Kind::Destroyed});
+  if (last) request_exit(std::nullopt, 0);
+}
+
+void GtkHost::destroy_all_windows() {
+  std::vector<GtkWidget*> all;
+  {
+    std::lock_guard lock(windows_mutex_);
+    for (auto& [label, window] : windows_) all.push_back(window->window);
+  }
+  bool was_ending = ending_;
+  ending_ = true;  // no run events or exit requests from these
+  for (GtkWidget* widget : all) gtk_widget_destroy(widget);
+  ending_ = was_ending;
+}
+
+bool GtkHost::has_window(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  return windows_.find(label) != windows_.end();
+}
+
+std::vector<std::string> GtkHost::window_labels() {
+  std::lock_guard lock(windows_mutex_);
+  std::vector<std::string> labels;
+  for (auto& [label, window] : windows_) labels.push_back(label);
+  return labels;
+}
+
+HostWindow* GtkHost::find(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+HostWindow* GtkHost::find_by_view(WebKitWebView* view) {
+  std::lock_guard lock(windows_mutex_);
+  for (auto& [label, window] : windows_)
+    if (window->view == view) return window.get();
+  return nullptr;
+}
+
+WebKitWebView* GtkHost::any_view() {
+  std::lock_guard lock(windows_mutex_);
+  return windows_.empty() ? nullptr : windows_.begin()->second->view;
+}
+
+Result<void> GtkHost::window_op(std::string_view label, const WindowOp& op) {
+  if (on_main_thread()) return apply_op(label, op);
+  if (!has_window(label)) return fail("window not found: " + std::string(label));
+  post_to_main([this, label = std::string(label), op] { (void)apply_op(label, op); });
+  return {};
+}
+
+Result<void> GtkHost::apply_op(std::string_view label, const WindowOp& op) {
+  HostWindow* w = find(label);
+  if (w == nullptr) return fail("window not found: " + std::string(label));
+  GtkWindow* window = GTK_WINDOW(w->window);
+  // Operations carry physical pixels; GTK works in logical ones.
+  double scale = std::max(1, gtk_widget_get_scale_factor(w->window));
+  switch (op.kind) {
+    case WindowOp::Kind::Unminimize:
+      gtk_window_deiconify(window);
+      break;
+    case WindowOp::Kind::Show:
+      gtk_widget_show(w->window);
+      break;
+    case WindowOp::Kind::SetFocus:
+      gtk_window_present(window);
+      break;
+    case WindowOp::Kind::SetSize:
+      gtk_window_resize(window, logical(static_cast<double>(op.a) / scale), logical(static_cast<double>(op.b) / scale));
+      break;
+    case WindowOp::Kind::SetPosition:
+      gtk_window_move(window, static_cast<int>(std::floor(static_cast<double>(op.a) / scale)),
+                      static_cast<int>(std::floor(static_cast<double>(op.b) / scale)));
+      break;
+    case WindowOp::Kind::Destroy:
+      gtk_widget_destroy(w->window);
+      break;
+  }
+  return {};
+}
+
+}  // namespace host::gtk

@@ -1,0 +1,83 @@
+#include "ipc_codec.h"
+
+#include "host/app_context.h"
+#include "host/json.h"
+
+namespace host::gtk {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string command_from_ipc_path(std::string_view path) {
+  if (path.starts_with('/')) path.remove_prefix(1);
+  return percent_decode(path);
+}
+
+bool is_json_content_type(std::string_view content_type) {
+  std::string_view media = content_type.substr(0, content_type.find(';'));
+  while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.remove_suffix(1);
+  while (!media.empty() && (media.front() == ' ' || media.front() == '\t')) media.remove_prefix(1);
+  return media.empty() || lower_ascii(media) == "application/json";
+}
+
+std::string app_url(std::string_view relative) {
+  while (relative.starts_with('/')) relative.remove_prefix(1);
+  return std::string(APP_ORIGIN) + "/" + std::string(relative);
+}
+
+bool is_app_url(std::string_view uri) {
+  if (!uri.starts_with(APP_ORIGIN)) return false;
+  std::string_view rest = uri.substr(APP_ORIGIN.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+IpcAnswer ipc_answer(const CommandReply& reply) {
+  switch (reply.kind) {
+    case CommandReply::Kind::Json:
+      return {200, "application/json", {reply.text.begin(), reply.text.end()}};
+    case CommandReply::Kind::Bytes:
+      return {200, "application/octet-stream", reply.bytes};
+    case CommandReply::Kind::Error:
+      break;
+  }
+  std::string body = json_string(reply.text);
+  return {400, "application/json", {body.begin(), body.end()}};
+}
+
+std::string event_dispatch_script(std::string_view event, std::string_view payload_json) {
+  return "window.hostBridge.__dispatch(" + json_string(event) + "," + std::string(payload_json) + ");";
+}
+
+}  // namespace host::gtk

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/command.h"
+
+namespace host::gtk {
+
+inline constexpr std::string_view IPC_SCHEME = "ipc";
+inline constexpr std::string_view ASSET_SCHEME = "quillet";
+
+// "%XX" (either case) becomes that byte; any other character, a lone '%' included, stays.
+std::string percent_decode(std::string_view text);
+std::string lower_ascii(std::string_view text);
+
+// The command named by an ipc path: "/<percent-encoded command>".
+std::string command_from_ipc_path(std::string_view path);
+
+// True for an absent content type or application/json (parameters ignored).
+bool is_json_content_type(std::string_view content_type);
+
+// The address of an app-relative URL under APP_ORIGIN ("index.html?note=a").
+std::string app_url(std::string_view relative);
+// True for addresses under APP_ORIGIN.
+bool is_app_url(std::string_view uri);
+
+// How one reply goes over the wire to the page.
+struct IpcAnswer {
+  unsigned status = 200;
+  std::string content_type;
+  std::vector<std::uint8_t> body;
+};
+IpcAnswer ipc_answer(const CommandReply& reply);
+
+// The page call that delivers one event to the bridge.
+std::string event_dispatch_script(std::string_view event, std::string_view payload_json);
+
+}  // namespace host::gtk

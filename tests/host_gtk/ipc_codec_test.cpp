@@ -1,0 +1,67 @@
+#include "ipc_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace host::gtk {
+namespace {
+
+TEST(PercentDecode, DecodesEscapesAndKeepsTheRest) {
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {"plugin%3Aevent%7Clisten", "plugin:event|listen"},
+      {"a%2fb%2Fc", "a/b/c"},
+      {"%zz", "%zz"},
+      {"tail%4", "tail%4"},
+      {"%", "%"},
+      {"%2541", "%41"},
+      {"n%C3%A9", "n\xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
+}
+
+TEST(IpcPath, CommandIsTheDecodedPathWithoutItsSlash) {
+  EXPECT_EQ(command_from_ipc_path("/read_file_bytes"), "read_file_bytes");
+  EXPECT_EQ(command_from_ipc_path("/plugin%3Awindow%7Cset_size"), "plugin:window|set_size");
+}
+
+TEST(ContentType, JsonWhenAbsentOrApplicationJson) {
+  EXPECT_TRUE(is_json_content_type(""));
+  EXPECT_TRUE(is_json_content_type("application/json"));
+  EXPECT_TRUE(is_json_content_type("Application/JSON; charset=utf-8"));
+  EXPECT_FALSE(is_json_content_type("application/octet-stream"));
+  EXPECT_FALSE(is_json_content_type("text/plain"));
+}
+
+TEST(AppUrl, RelativeAddressesLiveUnderTheAppOrigin) {
+  EXPECT_EQ(app_url("index.html?note=a b"), "quillet://localhost/index.html?note=a b");
+  EXPECT_EQ(app_url("/index.html"), "quillet://localhost/index.html");
+  EXPECT_TRUE(is_app_url("quillet://localhost/index.html"));
+  EXPECT_TRUE(is_app_url("quillet://localhost"));
+  EXPECT_FALSE(is_app_url("quillet://localhost.evil/index.html"));
+  EXPECT_FALSE(is_app_url("https://localhost/"));
+}
+
+TEST(IpcAnswer, RepliesMapToStatusTypeAndBody) {
+  IpcAnswer json = ipc_answer(CommandReply::json("[1]"));
+  EXPECT_EQ(json.status, 200u);
+  EXPECT_EQ(json.content_type, "application/json");
+  EXPECT_EQ(std::string(json.body.begin(), json.body.end()), "[1]");
+
+  IpcAnswer bytes = ipc_answer(CommandReply::raw({0, 255}));
+  EXPECT_EQ(bytes.status, 200u);
+  EXPECT_EQ(bytes.content_type, "application/octet-stream");
+  EXPECT_EQ(bytes.body, (std::vector<std::uint8_t>{0, 255}));
+
+  IpcAnswer error = ipc_answer(CommandReply::error("Could not read \"x\""));
+  EXPECT_EQ(error.status, 400u);
+  EXPECT_EQ(std::string(error.body.begin(), error.body.end()), R"("Could not read \"x\"")");
+}
+
+TEST(EventScript, PassesNameAsStringAndPayloadAsJson) {
+  EXPECT_EQ(event_dispatch_script("app-open-path", R"(["/a"])"),
+            R"(window.hostBridge.__dispatch("app-open-path",["/a"]);)");
+}
+
+}  // namespace
+}  // namespace host::gtk
