@@ -1,0 +1,37 @@
+#include "lib/startup.h"
+
+#include "lib/dispatch.h"
+#include "lib/open_paths.h"
+#include "lib/pending_open.h"
+#include "lib/store.h"
+#include "lib/utf8.h"
+
+namespace quillet {
+
+void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins) {
+  // First, so a second launch hands over and ends before anything else is set up.
+  builder.plugin(plugins.single_instance(on_second_instance));
+  // The dialog plugin is registered here, once the host provides it.
+  builder.manage_state<PendingOpen>();
+  builder.manage_state<Store>();
+  // The opener and updater plugins are registered here, in that order, once the host provides them.
+  builder.plugin(plugins.process());
+  // The global-shortcut plugin with the quick-capture handler is registered here once it exists.
+  builder.invoke_handler(dispatch_command);
+  builder.setup(app_setup);
+}
+
+std::vector<std::string> launch_paths(const std::vector<std::string>& args) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < args.size(); ++i) paths.push_back(utf8_lossy(args[i]));
+  return paths;
+}
+
+host::Result<void> app_setup(const host::HostHandle& handle) {
+  // The quick-capture shortcut is registered here, before the hand-over, once the global-shortcut
+  // service exists.
+  handle_open_paths(handle, launch_paths(handle.launch_args()));
+  return {};
+}
+
+}  // namespace quillet

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/testing/test_backend.h"
+#include "lib/pending_open.h"
+#include "lib/startup.h"
+#include "lib/store.h"
+
+namespace quillet::testing {
+
+// A plugin that records the order in which the build sets plugins up.
+class RecordingPlugin : public host::Plugin {
+ public:
+  RecordingPlugin(std::string name, std::shared_ptr<std::vector<std::string>> log)
+      : name_(std::move(name)), log_(std::move(log)) {}
+  std::string_view name() const override { return name_; }
+  host::Result<host::BuildStep> setup(host::BuildContext& build) override {
+    // Managed state must already be there when any plugin is set up.
+    const auto& states = build.handle.shared().states;
+    bool states_ready = states.find<PendingOpen>() != nullptr && states.find<Store>() != nullptr;
+    log_->push_back(name_ + (states_ready ? "" : " (states missing)"));
+    return host::BuildStep::proceed();
+  }
+
+ private:
+  std::string name_;
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+
+// The app as start-up configures it, on the in-memory host.
+struct TestApp {
+  std::shared_ptr<host::testing::TestBackend::Record> record = std::make_shared<host::testing::TestBackend::Record>();
+  std::shared_ptr<std::vector<std::string>> plugin_log = std::make_shared<std::vector<std::string>>();
+  host::SecondInstanceFn second_instance;
+  std::optional<host::App> app;
+  host::HostHandle handle;
+};
+
+inline host::AppContext board_only_context() {
+  host::AppContext context;
+  context.identity.identifier = "com.quillet.test";
+  host::WindowConfig board;
+  board.label = "main";
+  board.url = "index.html";
+  context.windows.push_back(board);
+  return context;
+}
+
+inline std::unique_ptr<TestApp> make_test_app(std::vector<std::string> args = {"/usr/bin/Quillet"},
+                                              host::AppContext context = board_only_context()) {
+  auto test = std::make_unique<TestApp>();
+  host::AppBuilder builder = host::testing::test_builder(test->record);
+  StartupPlugins plugins{[t = test.get()](host::SecondInstanceFn fn) {
+                           t->second_instance = std::move(fn);
+                           return std::make_unique<RecordingPlugin>("single-instance", t->plugin_log);
+                         },
+                         [t = test.get()] { return std::make_unique<RecordingPlugin>("process", t->plugin_log); }};
+  configure_app(builder, plugins);
+  builder.args(std::move(args)).cwd("/").data_dir("/nonexistent");
+  host::Result<host::App> built = builder.build(std::move(context));
+  EXPECT_TRUE(built.ok()) << built.error();
+  test->app.emplace(std::move(built).value());
+  test->handle = test->app->handle();
+  return test;
+}
+
+// A fresh directory under the temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace quillet::testing
