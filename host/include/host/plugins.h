@@ -3,12 +3,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_handle.h"
 #include "host/plugin.h"
 
 namespace host {
+
+// The socket file, inside the per-user instance folder, at which the running instance listens.
+inline constexpr std::string_view INSTANCE_SOCKET = "instance.sock";
 
 // Called on a worker thread with a later launch's arguments (its program path first) and its
 // working directory.
