@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Whole-program start-up benchmark: time from exec until the board window is mapped, and the PSS of
+the whole process tree (the program plus WebKit's web and network processes) once the page has settled.
+
+Each run gets a fresh HOME and XDG folders and its own session bus; one Xvfb serves all runs.
+Everything started here is ended on every exit path. Prints figures only; never judges them.
+"""
+
+import argparse
+import contextlib
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+WINDOW_TITLE = "Quillet"
+MAP_LIMIT = 60  # seconds; a guard against hangs, not a measured quantity
+
+# Medians of 5 on this machine (Xvfb, whole process tree), from the design notes.
+REFERENCES = [
+    ("minimal WebKitGTK window", "~140", "~190"),
+    ("xpad", "~130", "~63"),
+    ("KNotes", "~590", "~56 (+~180 services)"),
+]
+
+
+class Interrupted(Exception):
+    pass
+
+
+def on_signal(signum, _frame):
+    raise Interrupted(signal.Signals(signum).name)
+
+
+def kill_group(process, grace=5.0):
+    """SIGTERM to the process group, SIGKILL when it lingers."""
+    if process is None or process.poll() is not None:
+        return
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(process.pid, signal.SIGTERM)
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+def kill_pids(pids):
+    """SIGKILL for any process of the tree that outlived its group (e.g. a sandboxed one in a new session)."""
+    for pid in pids:
+        with contextlib.suppress(ProcessLookupError, PermissionError):
+            os.kill(pid, signal.SIGKILL)
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    process = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as reader:
+        number = reader.readline().strip()
+    if not number:
+        kill_group(process)
+        raise RuntimeError("Xvfb did not start")
+    return process, ":" + number
+
+
+def children_map():
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as stat:
+                text = stat.read()
+        except OSError:
+            continue
+        # The command name may hold spaces or parentheses: fields start after the last ')'.
+        ppid = int(text[text.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(name))
+    return children
+
+
+def process_tree(root):
+    children = children_map()
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo.extend(children.get(pid, []))
+    return tree
+
+
+def pss_kib(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def command_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as comm:
+            return comm.read().strip()
+    except OSError:
+        return "?"
+
+
+def window_mapped(display):
+    result = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", f"^{WINDOW_TITLE}$"],
+        env={**os.environ, "DISPLAY": display}, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return result.returncode == 0 and result.stdout.strip() != b""
+
+
+def one_run(executable, display, settle):
+    """Returns (ms until mapped, PSS in KiB, process names) for one start of the program."""
+    root = tempfile.mkdtemp(prefix="quillet-bench-")
+    process = None
+    seen = set()
+    try:
+        env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(root, sub)
+            os.makedirs(path, mode=0o700)
+            os.chmod(path, 0o700)
+            env[name] = path
+        env.update(DISPLAY=display, WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
+
+        # The shell reports its pid right before it becomes the program, which starts the clock.
+        read_fd, write_fd = os.pipe()
+        process = subprocess.Popen(
+            ["dbus-run-session", "--", "bash", "-c", f'echo $$ >&{write_fd}; exec "$0" {write_fd}>&-', executable],
+            env=env, pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as reader:
+            line = reader.readline()
+        started = time.monotonic()
+        if not line.strip():
+            raise RuntimeError("the program did not start")
+        program = int(line)
+
+        while not window_mapped(display):
+            if process.poll() is not None:
+                raise RuntimeError(f"the program ended (exit {process.returncode}) before its window was mapped")
+            if time.monotonic() - started > MAP_LIMIT:
+                raise RuntimeError(f"no window titled {WINDOW_TITLE!r} after {MAP_LIMIT} s")
+        mapped_ms = (time.monotonic() - started) * 1000
+
+        time.sleep(settle)
+        if process.poll() is not None:
+            raise RuntimeError(f"the program ended (exit {process.returncode}) while settling")
+        tree = process_tree(program)
+        seen.update(tree)
+        total = sum(pss_kib(pid) for pid in tree)
+        names = sorted(command_name(pid) for pid in tree)
+        return mapped_ms, total, names
+    finally:
+        if process is not None:
+            seen.update(process_tree(process.pid))
+        kill_group(process)
+        kill_pids(pid for pid in seen if os.path.exists(f"/proc/{pid}"))
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def row(cells, widths):
+    return "  ".join(str(cell).ljust(width) for cell, width in zip(cells, widths))
+
+
+def print_table(header, rows):
+    widths = [max(len(str(line[i])) for line in [header] + rows) for i in range(len(header))]
+    print(row(header, widths))
+    print(row(["-" * width for width in widths], widths))
+    for line in rows:
+        print(row(line, widths))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    default_dir = os.environ.get("QUILLET_BUILD_DIR", "build")
+    parser.add_argument("--executable", default=None, help="the program (default: <build dir>/Quillet)")
+    parser.add_argument("--build-dir", default=default_dir)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=3.0, help="seconds after mapping before measuring PSS")
+    args = parser.parse_args()
+    executable = os.path.abspath(args.executable or os.path.join(args.build_dir, "Quillet"))
+    if not os.access(executable, os.X_OK):
+        print(f"startup: no executable at {executable}", file=sys.stderr)
+        return 2
+    if args.runs < 1:
+        print("startup: --runs must be at least 1", file=sys.stderr)
+        return 2
+
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, on_signal)
+
+    xvfb = None
+    maps, pss = [], []
+    try:
+        xvfb, display = start_xvfb()
+        for index in range(args.runs):
+            mapped_ms, total_kib, names = one_run(executable, display, args.settle)
+            maps.append(mapped_ms)
+            pss.append(total_kib / 1024)
+            print(f"run {index + 1}: mapped after {mapped_ms:.0f} ms, PSS {total_kib / 1024:.1f} MB "
+                  f"over {len(names)} processes ({', '.join(names)})", flush=True)
+    except (Interrupted, RuntimeError, OSError) as error:
+        print(f"startup: {error}", file=sys.stderr)
+        return 1
+    finally:
+        kill_group(xvfb)
+
+    print()
+    print(f"Quillet start-up, {args.runs} runs (Xvfb, fresh HOME, whole process tree, PSS {args.settle:g} s after mapping)")
+    print_table(["", "median", "min", "max"], [
+        ["window mapped (ms)", f"{statistics.median(maps):.0f}", f"{min(maps):.0f}", f"{max(maps):.0f}"],
+        ["PSS (MB)", f"{statistics.median(pss):.1f}", f"{min(pss):.1f}", f"{max(pss):.1f}"],
+    ])
+    print()
+    print("Reference figures measured on this machine (medians of 5):")
+    print_table(["program", "window mapped (ms)", "PSS (MB)"], [list(line) for line in REFERENCES])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
