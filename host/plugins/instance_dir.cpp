@@ -13,11 +13,11 @@ namespace host::plugins {
 
 namespace {
 
-// An absolute path naming an existing directory.
+// An absolute path naming an existing directory this user may create entries in.
 bool usable_base(const char* value) {
   if (value == nullptr || value[0] != '/') return false;
   struct stat st {};
-  return ::stat(value, &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(value, &st) == 0 && S_ISDIR(st.st_mode) && ::access(value, W_OK | X_OK) == 0;
 }
 
 std::string octal_mode(mode_t mode) {
