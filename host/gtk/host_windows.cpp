@@ -35,11 +35,6 @@ void on_bridge_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointe
   w->host->bridge_ready(*w);
 }
 
-// Frames may hold inert documents; only the app's own pages may be navigated to.
-bool navigation_allowed(std::string_view uri) {
-  return is_app_url(uri) || uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("data:");
-}
-
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);

@@ -63,6 +63,10 @@ bool is_app_url(std::string_view uri) {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+bool navigation_allowed(std::string_view uri) {
+  return is_app_url(uri) || uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("data:");
+}
+
 IpcAnswer ipc_answer(const CommandReply& reply) {
   switch (reply.kind) {
     case CommandReply::Kind::Json:

@@ -26,6 +26,8 @@ bool is_json_content_type(std::string_view content_type);
 std::string app_url(std::string_view relative);
 // True for addresses under APP_ORIGIN.
 bool is_app_url(std::string_view uri);
+// What a web view may navigate to: the app's pages, and the inert documents frames may hold.
+bool navigation_allowed(std::string_view uri);
 
 // How one reply goes over the wire to the page.
 struct IpcAnswer {

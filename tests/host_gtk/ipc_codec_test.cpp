@@ -42,6 +42,15 @@ TEST(AppUrl, RelativeAddressesLiveUnderTheAppOrigin) {
   EXPECT_FALSE(is_app_url("https://localhost/"));
 }
 
+TEST(Navigation, OnlyAppPagesAndInertFrameDocuments) {
+  for (std::string_view uri :
+       {"quillet://localhost/index.html?note=a", "about:blank", "about:srcdoc", "data:text/html,x"})
+    EXPECT_TRUE(navigation_allowed(uri)) << uri;
+  for (std::string_view uri :
+       {"https://example.com/", "file:///etc/passwd", "quillet://other/index.html", "ipc://localhost/x"})
+    EXPECT_FALSE(navigation_allowed(uri)) << uri;
+}
+
 TEST(IpcAnswer, RepliesMapToStatusTypeAndBody) {
   IpcAnswer json = ipc_answer(CommandReply::json("[1]"));
   EXPECT_EQ(json.status, 200u);

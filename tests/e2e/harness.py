@@ -1,0 +1,182 @@
+"""End-to-end harness for programs on the GTK host: Xvfb, WebKitWebDriver, temp home, X window queries.
+
+Run under `dbus-run-session` so WebKit and GTK find a session bus of their own.
+"""
+
+import contextlib
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.webkitgtk.options import Options
+
+STARTUP_LIMIT = 60  # seconds; a guard against hangs, never a measured quantity
+
+
+def free_port():
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+def kill_group(process):
+    """Ends a process started with start_new_session=True together with everything it started."""
+    if process is None or process.poll() is not None:
+        return
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(process.pid, signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+class Xvfb:
+    """An X server on a free display number."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as reader:
+            number = reader.readline().strip()
+        if not number:
+            kill_group(self.process)
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        kill_group(self.process)
+
+
+class Environment:
+    """A display plus a temporary HOME and XDG folders; `env` is what programs under test get."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="quillet-e2e-")
+        self.xvfb = Xvfb()
+        self.env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_CACHE_HOME", "cache")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, exist_ok=True)
+            self.env[name] = path
+        self.env.pop("XDG_RUNTIME_DIR", None)
+        self.env["DISPLAY"] = self.xvfb.display
+        self.env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1"
+        self.env["NO_AT_BRIDGE"] = "1"
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def run(self, args, **kwargs):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, check=True, **kwargs).stdout
+
+    def start(self, args, **kwargs):
+        return subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+
+    def close(self):
+        self.xvfb.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Driver:
+    """WebKitWebDriver on a free port, and WebDriver sessions on a given program."""
+
+    def __init__(self, environment):
+        self.environment = environment
+        self.port = free_port()
+        self.log = open(environment.path("webdriver.log"), "w")
+        self.process = environment.start(["WebKitWebDriver", f"--port={self.port}"], stdout=self.log,
+                                         stderr=subprocess.STDOUT)
+        self.url = f"http://127.0.0.1:{self.port}"
+        deadline = time.monotonic() + STARTUP_LIMIT
+        while True:
+            try:
+                urllib.request.urlopen(self.url + "/status", timeout=5).read()
+                break
+            except OSError:
+                if time.monotonic() > deadline or self.process.poll() is not None:
+                    raise RuntimeError("WebKitWebDriver did not start")
+                time.sleep(0.1)
+
+    def session(self, binary, browser_name, args=()):
+        """A session whose browser is `binary`, launched with --automation and `args`.
+
+        `browser_name` must be the name the program gives its automation session (its product name):
+        the driver refuses a session whose browserName differs.
+        """
+        options = Options()
+        options.set_capability("browserName", browser_name)
+        options.binary_location = binary
+        options.add_argument("--automation")
+        for arg in args:
+            options.add_argument(arg)
+        session = webdriver.Remote(command_executor=self.url, options=options)
+        session.set_script_timeout(STARTUP_LIMIT)
+        return session
+
+    def stop(self):
+        kill_group(self.process)
+        self.log.close()
+
+
+def run_async(session, body, *args):
+    """Runs `body` (the text of an async function body; `args` as `args`) in the page.
+
+    Returns the resolved value, or raises PageError with the rejection's text.
+    """
+    script = (
+        "const done = arguments[arguments.length - 1];"
+        "const args = Array.prototype.slice.call(arguments, 0, arguments.length - 1);"
+        "(async () => {" + body + "})().then("
+        "(value) => done({ ok: true, value: value === undefined ? null : value }),"
+        "(error) => done({ ok: false, type: typeof error, error: String(error) }));")
+    result = session.execute_async_script(script, *args)
+    if not result["ok"]:
+        raise PageError(result["error"], result["type"])
+    return result["value"]
+
+
+class PageError(Exception):
+    def __init__(self, text, kind):
+        super().__init__(text)
+        self.text = text
+        self.kind = kind
+
+
+def find_window(environment, title):
+    """The X window id of the mapped window with that exact title (waits until it exists)."""
+    out = environment.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                          timeout=STARTUP_LIMIT)
+    return out.split()[0]
+
+
+def window_geometry(environment, window_id):
+    """(width, height) of the window's own area, from xwininfo."""
+    out = environment.run(["xwininfo", "-id", window_id])
+    width = int(re.search(r"Width:\s+(\d+)", out).group(1))
+    height = int(re.search(r"Height:\s+(\d+)", out).group(1))
+    return width, height
+
+
+def window_title(environment, window_id):
+    return environment.run(["xdotool", "getwindowname", window_id]).strip()
+
+
+def minimum_size(environment, window_id):
+    """The minimum size the window asks of the window manager (WM_NORMAL_HINTS), or None."""
+    out = environment.run(["xprop", "-id", window_id, "WM_NORMAL_HINTS"])
+    match = re.search(r"program specified minimum size:\s+(\d+) by (\d+)", out)
+    return (int(match.group(1)), int(match.group(2))) if match else None
