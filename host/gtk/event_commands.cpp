@@ -37,12 +37,6 @@ void Subscriptions::drop_window(std::string_view label) {
   std::erase_if(entries_, [&](const Entry& e) { return e.label == label; });
 }
 
-std::size_t Subscriptions::count(std::string_view label) const {
-  std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.label == label; }));
-}
-
 void add_event_commands(FrameworkCommands& commands, Subscriptions& subscriptions) {
   commands[std::string(LISTEN)] = [&subscriptions](CommandRequest& request) {
     Result<std::string> event = string_arg(request, LISTEN, "event");

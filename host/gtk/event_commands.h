@@ -17,7 +17,6 @@ class Subscriptions {
   void remove(std::string_view label, std::string_view event, std::uint64_t id);
   // The page of that window is gone or was replaced.
   void drop_window(std::string_view label);
-  std::size_t count(std::string_view label) const;
 
  private:
   struct Entry {

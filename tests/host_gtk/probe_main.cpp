@@ -1,6 +1,8 @@
 // A small program on the GTK host for end-to-end tests of the backend.
-// Options: --page=<app-relative url> (default index.html), --log=<file> (run events, one per line).
+// Options: --page=<app-relative url> (default index.html), --log=<file> (run events, one per line),
+// --restart-once=<marker file> (restart during setup unless the marker exists, then exit with status 3).
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <variant>
@@ -58,12 +60,22 @@ int main() {
   std::ofstream log(option(args, "--log=", "/dev/null"), std::ios::app);
 
   host::AppBuilder builder(host::make_gtk_backend());
-  builder.invoke_handler(probe::handle_command).setup([](const host::HostHandle& handle) -> host::Result<void> {
-    // Sent before any page exists: the page must still receive them once it listens.
-    (void)handle.emit_to("main", "early-event", R"({"n":1})");
-    (void)handle.emit_to_all("early-all", R"("to every page")");
-    return {};
-  });
+  std::string restart_marker = option(args, "--restart-once=", "");
+  builder.invoke_handler(probe::handle_command)
+      .setup([restart_marker](const host::HostHandle& handle) -> host::Result<void> {
+        // Sent before any page exists: the page must still receive them once it listens.
+        (void)handle.emit_to("main", "early-event", R"({"n":1})");
+        (void)handle.emit_to_all("early-all", R"("to every page")");
+        if (!restart_marker.empty()) {
+          if (std::filesystem::exists(restart_marker)) {
+            handle.exit(3);
+          } else {
+            std::ofstream(restart_marker) << "restarted";
+            handle.restart();
+          }
+        }
+        return {};
+      });
   host::Result<host::App> app = builder.build(probe_context(option(args, "--page=", "index.html")));
   if (!app) {
     std::fprintf(stderr, "error while building the probe: %s\n", app.error().c_str());

@@ -196,6 +196,20 @@ class ExitTests(unittest.TestCase):
             self.assertEqual(events.read().splitlines(), [
                 "ready", "window main close-requested", "window main destroyed", "exit-requested none", "exit 0"])
 
+    def test_restart_runs_the_program_again_with_its_arguments(self):
+        env = harness.Environment()
+        self.addCleanup(env.close)
+        log = env.path("events.log")
+        probe = env.start([PROBE, f"--log={log}", f"--restart-once={env.path('marker')}"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.kill_group, probe)
+        # The second run finds the marker and exits with 3 through the same process. Both requests come
+        # from the setup step, which runs before the ready event.
+        self.assertEqual(probe.wait(GUARD), 3)
+        with open(log) as events:
+            self.assertEqual(events.read().splitlines(), [
+                "exit-requested 0", "ready", "exit 0", "exit-requested 3", "ready", "exit 3"])
+
 
 if __name__ == "__main__":
     unittest.main()
