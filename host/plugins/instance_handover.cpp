@@ -7,7 +7,7 @@
 
 #include "instance_message.h"
 #include "socket_io.h"
-#include "unique_fd.h"
+#include "host/unique_fd.h"
 
 namespace host::plugins {
 

@@ -4,14 +4,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "utf8.h"
+#include "host/text.h"
 
 namespace host::plugins {
 
 namespace {
 
 void write_text(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view raw) {
-  std::string text = to_valid_utf8(raw);
+  std::string text = utf8_lossy(raw);
   writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 

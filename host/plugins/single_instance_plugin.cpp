@@ -14,7 +14,7 @@
 #include "instance_handover.h"
 #include "instance_listener.h"
 #include "instance_message.h"
-#include "unique_fd.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -47,7 +47,7 @@ class SingleInstancePlugin : public Plugin {
     std::filesystem::path socket_path = dir.value() / INSTANCE_SOCKET;
     std::filesystem::path lock_path = dir.value() / kLockFile;
 
-    plugins::UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock.valid()) return fail(system_error("cannot open the instance lock " + lock_path.string()));
 
     std::string frame;
@@ -74,7 +74,7 @@ class SingleInstancePlugin : public Plugin {
   void on_exit(const HostHandle&) override { release(); }
 
  private:
-  Result<BuildStep> become_primary(BuildContext& build, plugins::UniqueFd lock, std::filesystem::path socket_path) {
+  Result<BuildStep> become_primary(BuildContext& build, UniqueFd lock, std::filesystem::path socket_path) {
     auto listener =
         plugins::InstanceListener::start(std::move(socket_path), build.handle.shared().self, on_second_instance_);
     if (!listener) return fail(listener.error());
@@ -91,7 +91,7 @@ class SingleInstancePlugin : public Plugin {
 
   SecondInstanceFn on_second_instance_;
   std::unique_ptr<plugins::InstanceListener> listener_;
-  plugins::UniqueFd lock_;
+  UniqueFd lock_;
 };
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "lib/percent_decode.h"
-#include "lib/unique_fd.h"
-#include "lib/utf8.h"
+#include "host/text.h"
+#include "host/unique_fd.h"
+#include "host/text.h"
 
 namespace quillet {
 
@@ -44,7 +44,7 @@ host::Result<host::Bytes> read_file_bytes(std::string_view path) {
   if (::stat(name.c_str(), &info) != 0) return read_error(path, errno);
   if (static_cast<std::uint64_t>(info.st_size) > MAX_NOTE_FILE_BYTES) return host::fail(std::string(kTooBig));
 
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  host::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return read_error(path, errno);
   host::Bytes bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -67,10 +67,10 @@ host::Result<void> write_file_bytes(const host::CommandRequest& request) {
   if (!request.raw) return host::fail("expected raw bytes");
   auto header = request.headers.find("x-path");
   if (header == request.headers.end() || !header_text_allowed(header->second)) return host::fail("missing path");
-  const std::string path = utf8_lossy(percent_decode(header->second));
+  const std::string path = host::utf8_lossy(host::percent_decode(header->second));
   if (path.find('\0') != std::string::npos) return write_error(path, EINVAL);
 
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  host::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return write_error(path, errno);
   const std::uint8_t* next = request.bytes.data();
   std::size_t left = request.bytes.size();

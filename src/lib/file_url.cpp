@@ -1,7 +1,7 @@
 #include "lib/file_url.h"
 
-#include "lib/percent_decode.h"
-#include "lib/utf8.h"
+#include "host/text.h"
+#include "host/text.h"
 
 namespace quillet {
 
@@ -59,7 +59,7 @@ std::optional<std::string> file_url_path(std::string_view url) {
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
   if (!rest.starts_with('/')) return std::nullopt;
-  return utf8_lossy(percent_decode(rest));
+  return host::utf8_lossy(host::percent_decode(rest));
 }
 
 }  // namespace quillet

@@ -6,7 +6,7 @@
 #include "lib/json_text.h"
 #include "lib/note_extension.h"
 #include "lib/pending_open.h"
-#include "lib/utf8.h"
+#include "host/text.h"
 
 namespace quillet {
 
@@ -54,8 +54,8 @@ std::vector<std::string> second_launch_paths(const std::vector<std::string>& arg
 }
 
 void on_second_instance(const host::HostHandle& handle, std::vector<std::string> args, std::string cwd) {
-  for (std::string& arg : args) arg = utf8_lossy(arg);
-  handle_open_paths(handle, second_launch_paths(args, utf8_lossy(cwd)));
+  for (std::string& arg : args) arg = host::utf8_lossy(arg);
+  handle_open_paths(handle, second_launch_paths(args, host::utf8_lossy(cwd)));
 }
 
 std::vector<std::string> take_pending_open(const host::HostHandle& handle) {

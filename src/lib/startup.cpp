@@ -4,7 +4,7 @@
 #include "lib/open_paths.h"
 #include "lib/pending_open.h"
 #include "lib/store.h"
-#include "lib/utf8.h"
+#include "host/text.h"
 
 namespace quillet {
 
@@ -23,7 +23,7 @@ void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins) {
 
 std::vector<std::string> launch_paths(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
-  for (std::size_t i = 1; i < args.size(); ++i) paths.push_back(utf8_lossy(args[i]));
+  for (std::size_t i = 1; i < args.size(); ++i) paths.push_back(host::utf8_lossy(args[i]));
   return paths;
 }
 

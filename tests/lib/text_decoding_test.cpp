@@ -2,45 +2,11 @@
 
 #include "lib/file_url.h"
 #include "lib/note_extension.h"
-#include "lib/percent_decode.h"
-#include "lib/utf8.h"
 
 namespace quillet {
 namespace {
 
 const std::string kFffd = "\xEF\xBF\xBD";
-
-TEST(Utf8LossyTest, ReplacesEachIllFormedSubsequence) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain/né/☃/😀", "plain/né/☃/😀"},
-      {"a\xFF"
-       "b",
-       "a" + kFffd + "b"},
-      {"\xC3", kFffd},  // cut short at the end
-      {"\xE2\x98"
-       "x",
-       kFffd + "x"},                                        // one replacement for the valid prefix
-      {"\xC0\xAF", kFffd + kFffd},                          // overlong lead
-      {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // surrogate
-      {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // above U+10FFFF
-      {"\x80", kFffd},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(utf8_lossy(in), out) << in;
-}
-
-TEST(PercentDecodeTest, OnePassLeftToRight) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"%2FUsers%2Fa%2Fn%C3%A9.quillet", "/Users/a/n\xC3\xA9.quillet"},
-      {"%zz", "%zz"},
-      {"a%4", "a%4"},
-      {"a%", "a%"},
-      {"%2541", "%41"},
-      {"%2f%2F", "//"},
-      {"%%41", "%A"},
-      {"b%20c", "b c"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(percent_decode(in), out) << in;
-}
 
 TEST(FileUrlTest, LocalPathsOnly) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {

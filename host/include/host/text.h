@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The bytes as UTF-8 text: each maximal ill-formed subsequence becomes one U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// One pass left to right: "%" and two hex digits (either case) become that byte; anything else,
+// a lone "%" included, is copied. A decoded "%" never starts another escape.
+std::string percent_decode(std::string_view text);
+
+}  // namespace host
