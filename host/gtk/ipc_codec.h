@@ -12,8 +12,6 @@ namespace host::gtk {
 inline constexpr std::string_view IPC_SCHEME = "ipc";
 inline constexpr std::string_view ASSET_SCHEME = "quillet";
 
-// "%XX" (either case) becomes that byte; any other character, a lone '%' included, stays.
-std::string percent_decode(std::string_view text);
 std::string lower_ascii(std::string_view text);
 
 // The command named by an ipc path: "/<percent-encoded command>".

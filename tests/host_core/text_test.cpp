@@ -38,6 +38,8 @@ TEST(PercentDecode, OnePassLeftToRight) {
       {"%2f%2F", "//"},
       {"%%41", "%A"},
       {"b%20c", "b c"},
+      {"plugin%3Aevent%7Clisten", "plugin:event|listen"},
+      {"%", "%"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(percent_decode(in), out) << in;
 }

@@ -5,21 +5,6 @@
 namespace host::gtk {
 namespace {
 
-TEST(PercentDecode, DecodesEscapesAndKeepsTheRest) {
-  struct Case {
-    std::string_view in, out;
-  } cases[] = {
-      {"plugin%3Aevent%7Clisten", "plugin:event|listen"},
-      {"a%2fb%2Fc", "a/b/c"},
-      {"%zz", "%zz"},
-      {"tail%4", "tail%4"},
-      {"%", "%"},
-      {"%2541", "%41"},
-      {"n%C3%A9", "n\xC3\xA9"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
-}
-
 TEST(IpcPath, CommandIsTheDecodedPathWithoutItsSlash) {
   EXPECT_EQ(command_from_ipc_path("/read_file_bytes"), "read_file_bytes");
   EXPECT_EQ(command_from_ipc_path("/plugin%3Awindow%7Cset_size"), "plugin:window|set_size");
