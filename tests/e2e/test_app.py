@@ -1,0 +1,158 @@
+"""Quillet itself, end to end: the real executable under Xvfb, its board page driven through WebKitWebDriver."""
+
+import glob
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+import x11_close
+
+QUILLET = os.environ.get("QUILLET_EXE", "")
+DIST = os.environ.get("QUILLET_DIST", "")
+GUARD = harness.STARTUP_LIMIT
+
+
+def wait_until(predicate, what):
+    deadline = time.monotonic() + GUARD
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def quillet_windows(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillet$"], env=env.env,
+                           capture_output=True, text=True)
+    return found.stdout.split()
+
+
+class AppCase(unittest.TestCase):
+    def setUp(self):
+        self.assertTrue(os.access(QUILLET, os.X_OK), "set QUILLET_EXE to the Quillet executable")
+        self.env = harness.Environment()
+        self.addCleanup(self.env.close)
+
+
+class DrivenCase(AppCase):
+    """A Quillet started by WebKitWebDriver with `launch_args`, and its board page."""
+
+    launch_args = ()
+
+    def setUp(self):
+        super().setUp()
+        self.driver = harness.Driver(self.env)
+        self.addCleanup(self.driver.stop)
+        self.page = self.driver.session(QUILLET, "Quillet", self.launch_args)
+        self.addCleanup(self.page.quit)
+        self.window = harness.find_window(self.env, "Quillet")
+
+    def js(self, body, *args):
+        return harness.run_async(self.page, body, *args)
+
+
+class DrivenBoardTests(DrivenCase):
+
+    def test_board_window_has_its_title_size_and_minimum(self):
+        self.assertEqual(harness.window_title(self.env, self.window), "Quillet")
+        self.assertEqual(harness.window_geometry(self.env, self.window), (960, 680))
+        self.assertEqual(harness.minimum_size(self.env, self.window), (520, 400))
+
+    def test_board_page_comes_from_the_embedded_assets(self):
+        self.assertEqual(self.page.current_url, "quillet://localhost/index.html")
+        self.assertEqual(self.page.title, "Quillet")
+        self.assertEqual(self.js("return document.documentElement.dataset.view;"), "board")
+        # The bundle the page runs is byte for byte the web build's.
+        served = self.js("const src = document.querySelector('script[type=module]').src;"
+                         "const bytes = new Uint8Array(await (await fetch(src)).arrayBuffer());"
+                         "return [new URL(src).pathname, Array.from(bytes.slice(0, 4096))];")
+        with open(os.path.join(DIST, served[0].lstrip("/")), "rb") as built:
+            self.assertEqual(bytes(served[1]), built.read(4096))
+
+    def test_page_calls_commands(self):
+        self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [])
+        self.assertEqual(self.js("try { await hostBridge.invoke('Take_pending_open'); } catch (e) { return e; }"),
+                         "Command Take_pending_open not found")
+        # Bytes both ways: write a file through the header path, read it back as an array buffer.
+        target = self.env.path("home", "written é.quillet")
+        answer = self.js("await hostBridge.invoke('write_file_bytes', new Uint8Array([0, 1, 254, 255]),"
+                         "  {headers: {'x-path': encodeURIComponent(args[0])}});"
+                         "const back = await hostBridge.invoke('read_file_bytes', {path: args[0]});"
+                         "return [back instanceof ArrayBuffer, Array.from(new Uint8Array(back))];", target)
+        self.assertEqual(answer, [True, [0, 1, 254, 255]])
+        with open(target, "rb") as written:
+            self.assertEqual(written.read(), b"\x00\x01\xfe\xff")
+
+    def test_second_launch_hands_its_files_to_the_board_and_opens_no_window(self):
+        folder = self.env.path("home", "notes")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "Trip.QUILLET"), "wb") as note_file:
+            note_file.write(b"PK")
+        self.js("window.__opened = [];"
+                "await hostBridge.listen('app-open-path', (e) => window.__opened.push(e.payload));")
+
+        second = subprocess.run([QUILLET, "--flag", "Trip.QUILLET", "missing.quillet", "plain.txt"], cwd=folder,
+                                env=self.env.env, capture_output=True, text=True, timeout=GUARD)
+        self.assertEqual(second.returncode, 0, second.stderr)
+
+        expected = os.path.join(folder, "Trip.QUILLET")
+        wait_until(lambda: self.js("return window.__opened.length;") == 1, "app-open-path")
+        self.assertEqual(self.js("return window.__opened;"), [[expected]])
+        self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [expected])
+        self.assertEqual(quillet_windows(self.env), [self.window])
+
+
+class LaunchArgumentTests(DrivenCase):
+    """Note files named on the command line wait until the board takes them."""
+
+    def setUp(self):
+        self.note = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"quillet-e2e-{os.getpid()}.quillet")
+        with open(self.note, "wb") as note_file:
+            note_file.write(b"PK")
+        self.addCleanup(os.remove, self.note)
+        self.launch_args = ("--option", self.note, self.note + ".bak")
+        super().setUp()
+
+    def test_the_first_launch_queues_its_note_files(self):
+        self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [self.note])
+        self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [])
+        # A later launch with nothing to hand over still ends at once and opens nothing.
+        second = subprocess.run([QUILLET], env=self.env.env, capture_output=True, timeout=GUARD)
+        self.assertEqual(second.returncode, 0)
+        self.assertEqual(quillet_windows(self.env), [self.window])
+
+
+class LaunchTests(AppCase):
+    """Quillet started the ordinary way, without a driver."""
+
+    def start(self, *args):
+        process = self.env.start([QUILLET, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.kill_group, process)
+        return process
+
+    def test_closing_the_last_window_ends_the_program(self):
+        process = self.start()
+        window = harness.find_window(self.env, "Quillet")
+        x11_close.close_window(self.env.xvfb.display, window)
+        self.assertEqual(process.wait(GUARD), 0)
+
+    def test_minimum_size_holds_against_a_smaller_resize(self):
+        self.start()
+        window = harness.find_window(self.env, "Quillet")
+        self.env.run(["xdotool", "windowsize", window, "100", "100"])
+        wait_until(lambda: harness.window_geometry(self.env, window) != (960, 680), "the resize")
+        width, height = harness.window_geometry(self.env, window)
+        self.assertGreaterEqual(width, 520)
+        self.assertGreaterEqual(height, 400)
+
+    def test_without_a_display_the_build_fails_with_its_message(self):
+        env = dict(self.env.env)
+        env.pop("DISPLAY")
+        failed = subprocess.run([QUILLET], env=env, capture_output=True, text=True, timeout=GUARD)
+        self.assertNotEqual(failed.returncode, 0)
+        self.assertTrue(failed.stderr.startswith("error while building Quillet: "), failed.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,42 @@
+"""Asks a window to close the way a window manager does: a WM_DELETE_WINDOW client message."""
+
+import ctypes
+import ctypes.util
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display_name, window_id):
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError("cannot open display " + display_name)
+    try:
+        event = _Event()
+        client_message = 33
+        event.client.type = client_message
+        event.client.window = int(window_id)
+        event.client.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", False)
+        event.client.format = 32
+        event.client.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+        event.client.data[1] = 0  # CurrentTime
+        if not x.XSendEvent(display, int(window_id), False, 0, ctypes.byref(event)):
+            raise RuntimeError("XSendEvent failed")
+        x.XFlush(display)
+    finally:
+        x.XCloseDisplay(display)
