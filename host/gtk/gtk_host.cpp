@@ -39,6 +39,17 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), host);
 }
 
+// Every window shows the application's icon (the window manager's title bar, task switcher).
+void set_default_icon(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
+  std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()),
+                                                          &g_bytes_unref);
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                         static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                                         static_cast<int>(icon.width) * 4));
+  gtk_window_set_default_icon(pixbuf.get());
+}
+
 bool has_automation_flag(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i)
     if (args[i] == "--automation") return true;
@@ -85,6 +96,7 @@ Result<void> GtkHost::init(AppShared& app) {
   }
 
   settings_.reset(webkit_settings_new());
+  set_default_icon(app.context.default_window_icon);
   add_event_commands(app.framework_commands, subscriptions_);
   return {};
 }

@@ -72,7 +72,10 @@ class Environment:
             path = os.path.join(self.root, sub)
             os.makedirs(path, exist_ok=True)
             self.env[name] = path
-        self.env.pop("XDG_RUNTIME_DIR", None)
+        # Private to this environment, so programs under test never meet another test's instance.
+        runtime = os.path.join(self.root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
         self.env["DISPLAY"] = self.xvfb.display
         self.env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1"
         self.env["NO_AT_BRIDGE"] = "1"
