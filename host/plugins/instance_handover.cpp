@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/unique_fd.h"
 #include "instance_message.h"
 #include "socket_io.h"
-#include "host/unique_fd.h"
 
 namespace host::plugins {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/unique_fd.h"
 #include "instance_message.h"
 #include "socket_io.h"
-#include "host/unique_fd.h"
 
 namespace host::plugins {
 

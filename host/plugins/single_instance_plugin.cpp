@@ -10,11 +10,11 @@
 
 #include "host/app.h"
 #include "host/plugins.h"
+#include "host/unique_fd.h"
 #include "instance_dir.h"
 #include "instance_handover.h"
 #include "instance_listener.h"
 #include "instance_message.h"
-#include "host/unique_fd.h"
 
 namespace host {
 

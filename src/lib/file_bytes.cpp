@@ -10,7 +10,6 @@
 
 #include "host/text.h"
 #include "host/unique_fd.h"
-#include "host/text.h"
 
 namespace quillet {
 

@@ -1,7 +1,6 @@
 #include "lib/file_url.h"
 
 #include "host/text.h"
-#include "host/text.h"
 
 namespace quillet {
 

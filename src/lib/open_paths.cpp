@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
+#include "host/text.h"
 #include "lib/file_url.h"
 #include "lib/json_text.h"
 #include "lib/note_extension.h"
 #include "lib/pending_open.h"
-#include "host/text.h"
 
 namespace quillet {
 

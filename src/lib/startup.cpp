@@ -1,10 +1,10 @@
 #include "lib/startup.h"
 
+#include "host/text.h"
 #include "lib/dispatch.h"
 #include "lib/open_paths.h"
 #include "lib/pending_open.h"
 #include "lib/store.h"
-#include "host/text.h"
 
 namespace quillet {
 
