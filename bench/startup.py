@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import Xvfb, kill_group  # noqa: E402
+
 WINDOW_TITLE = "Quillet"
 MAP_LIMIT = 60  # seconds; a guard against hangs, not a measured quantity
 
@@ -36,39 +39,11 @@ def on_signal(signum, _frame):
     raise Interrupted(signal.Signals(signum).name)
 
 
-def kill_group(process, grace=5.0):
-    """SIGTERM to the process group, SIGKILL when it lingers."""
-    if process is None or process.poll() is not None:
-        return
-    with contextlib.suppress(ProcessLookupError):
-        os.killpg(process.pid, signal.SIGTERM)
-    try:
-        process.wait(grace)
-    except subprocess.TimeoutExpired:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-
-
 def kill_pids(pids):
     """SIGKILL for any process of the tree that outlived its group (e.g. a sandboxed one in a new session)."""
     for pid in pids:
         with contextlib.suppress(ProcessLookupError, PermissionError):
             os.kill(pid, signal.SIGKILL)
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    process = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as reader:
-        number = reader.readline().strip()
-    if not number:
-        kill_group(process)
-        raise RuntimeError("Xvfb did not start")
-    return process, ":" + number
 
 
 def children_map():
@@ -209,9 +184,9 @@ def main():
     xvfb = None
     maps, pss = [], []
     try:
-        xvfb, display = start_xvfb()
+        xvfb = Xvfb("1920x1080x24")
         for index in range(args.runs):
-            mapped_ms, total_kib, names = one_run(executable, display, args.settle)
+            mapped_ms, total_kib, names = one_run(executable, xvfb.display, args.settle)
             maps.append(mapped_ms)
             pss.append(total_kib / 1024)
             print(f"run {index + 1}: mapped after {mapped_ms:.0f} ms, PSS {total_kib / 1024:.1f} MB "
@@ -220,7 +195,8 @@ def main():
         print(f"startup: {error}", file=sys.stderr)
         return 1
     finally:
-        kill_group(xvfb)
+        if xvfb is not None:
+            xvfb.stop()
 
     print()
     print(f"Quillet start-up, {args.runs} runs (Xvfb, fresh HOME, whole process tree, PSS {args.settle:g} s after mapping)")

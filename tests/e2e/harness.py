@@ -14,9 +14,6 @@ import tempfile
 import time
 import urllib.request
 
-from selenium import webdriver
-from selenium.webdriver.webkitgtk.options import Options
-
 STARTUP_LIMIT = 60  # seconds; a guard against hangs, never a measured quantity
 
 
@@ -43,10 +40,10 @@ def kill_group(process):
 class Xvfb:
     """An X server on a free display number."""
 
-    def __init__(self):
+    def __init__(self, screen="1280x1024x24"):
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write_fd)
         with os.fdopen(read_fd) as reader:
@@ -120,6 +117,10 @@ class Driver:
         `browser_name` must be the name the program gives its automation session (its product name):
         the driver refuses a session whose browserName differs.
         """
+        # Imported here so that tools needing only the display and process helpers run without Selenium.
+        from selenium import webdriver
+        from selenium.webdriver.webkitgtk.options import Options
+
         options = Options()
         options.set_capability("browserName", browser_name)
         options.binary_location = binary
