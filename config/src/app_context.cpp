@@ -27,19 +27,19 @@ host::AppContext build_app_context() {
   host::WindowConfig board;
   board.label = "main";
   board.url = "index.html";
-  board.title = context.identity.product_name;
-  board.width = 960;
-  board.height = 680;
-  board.min_width = 520;
-  board.min_height = 400;
+  board.options.title = context.identity.product_name;
+  board.options.width = 960;
+  board.options.height = 680;
+  board.options.min_width = 520;
+  board.options.min_height = 400;
   // Host defaults the board relies on: created and shown with focus at start, an ordinary
   // resizable framed window, not pinned, no zoom keys.
   board.create = true;
-  board.visible = true;
-  board.focus = true;
-  board.resizable = true;
-  board.decorations = true;
-  board.always_on_top = false;
+  board.options.visible = true;
+  board.options.focus = true;
+  board.options.resizable = true;
+  board.options.decorations = true;
+  board.options.always_on_top = false;
   board.zoom_hotkeys_enabled = false;
   context.windows.push_back(std::move(board));
 

@@ -19,21 +19,6 @@
 
 namespace host::gtk {
 
-// How a window is built. Sizes are logical pixels.
-struct WindowOptions {
-  std::string title;
-  double width = 800;
-  double height = 600;
-  std::optional<double> min_width, min_height, max_width, max_height;
-  bool resizable = true;
-  bool decorations = true;
-  bool always_on_top = false;
-  bool visible = true;  // false: stays hidden until a Show operation (placed first)
-  bool focus = true;
-
-  static WindowOptions from_config(const WindowConfig& config);
-};
-
 class GtkHost;
 
 // One window with its web view. Lives on the main thread between build and destroy.

@@ -53,23 +53,6 @@ int logical(double value) { return std::max(1, static_cast<int>(std::lround(valu
 
 }  // namespace
 
-WindowOptions WindowOptions::from_config(const WindowConfig& config) {
-  WindowOptions options;
-  options.title = config.title;
-  options.width = config.width;
-  options.height = config.height;
-  options.min_width = config.min_width;
-  options.min_height = config.min_height;
-  options.max_width = config.max_width;
-  options.max_height = config.max_height;
-  options.resizable = config.resizable;
-  options.decorations = config.decorations;
-  options.always_on_top = config.always_on_top;
-  options.visible = config.visible;
-  options.focus = config.focus;
-  return options;
-}
-
 Result<HostWindow*> GtkHost::build_window(const std::string& label, std::string_view url,
                                           const WindowOptions& options) {
   if (has_window(label)) return fail("a window labelled " + label + " already exists");

@@ -48,15 +48,16 @@ TEST(AppContextTest, TheOneBoardWindow) {
   const host::WindowConfig& board = context.windows[0];
   EXPECT_EQ(board.label, "main");
   EXPECT_EQ(board.url, "index.html");
-  EXPECT_EQ(board.title, "Quillet");
-  EXPECT_EQ(board.width, 960);
-  EXPECT_EQ(board.height, 680);
-  EXPECT_EQ(board.min_width, 520);
-  EXPECT_EQ(board.min_height, 400);
-  EXPECT_EQ(board.max_width, std::nullopt);
-  EXPECT_EQ(board.max_height, std::nullopt);
-  EXPECT_TRUE(board.create && board.visible && board.focus && board.resizable && board.decorations);
-  EXPECT_FALSE(board.always_on_top || board.zoom_hotkeys_enabled);
+  const host::WindowOptions& options = board.options;
+  EXPECT_EQ(options.title, "Quillet");
+  EXPECT_EQ(options.width, 960);
+  EXPECT_EQ(options.height, 680);
+  EXPECT_EQ(options.min_width, 520);
+  EXPECT_EQ(options.min_height, 400);
+  EXPECT_EQ(options.max_width, std::nullopt);
+  EXPECT_EQ(options.max_height, std::nullopt);
+  EXPECT_TRUE(board.create && options.visible && options.focus && options.resizable && options.decorations);
+  EXPECT_FALSE(options.always_on_top || board.zoom_hotkeys_enabled);
 }
 
 TEST(AppContextTest, UpdaterAsksOneFixedHttpsFeedAndCarriesAMinisignKey) {

@@ -29,11 +29,11 @@ host::AppContext probe_context(std::string page) {
   host::WindowConfig board;
   board.label = "main";
   board.url = std::move(page);
-  board.title = "Probe Board";
-  board.width = 640;
-  board.height = 480;
-  board.min_width = 400;
-  board.min_height = 300;
+  board.options.title = "Probe Board";
+  board.options.width = 640;
+  board.options.height = 480;
+  board.options.min_width = 400;
+  board.options.min_height = 300;
   context.windows.push_back(board);
   context.capabilities.window_patterns = {"main"};
   context.capabilities.granted = {"plugin:event|listen", "plugin:event|unlisten"};

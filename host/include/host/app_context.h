@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/window.h"
+
 namespace host {
 
 // One embedded web file: its key (a path beginning with "/") and one complete Brotli stream.
@@ -37,20 +39,11 @@ struct Identity {
 };
 
 // A window the host creates from the configuration when the run loop is ready.
-// Sizes are logical pixels; unset optional values keep the host's default.
 struct WindowConfig {
   std::string label;
   std::string url;  // app-relative address under APP_ORIGIN
-  std::string title;
-  double width = 800;
-  double height = 600;
-  std::optional<double> min_width, min_height, max_width, max_height;
+  WindowOptions options;
   bool create = true;
-  bool visible = true;
-  bool focus = true;
-  bool resizable = true;
-  bool decorations = true;
-  bool always_on_top = false;
   bool zoom_hotkeys_enabled = false;
 };
 

@@ -1,8 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace host {
+
+// How a window is built. Sizes are logical pixels; unset optional values mean no limit.
+struct WindowOptions {
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width, min_height, max_width, max_height;
+  bool resizable = true;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool visible = true;  // false: stays hidden until a Show operation (placed first)
+  bool focus = true;
+};
 
 // A window operation, carried out on the main thread. Sizes are the inner size and positions the
 // outer top-left corner, both in physical pixels.
