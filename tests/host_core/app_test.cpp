@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/testing/fixtures.h"
 #include "host/testing/test_backend.h"
 
 namespace {
@@ -34,12 +35,7 @@ class TracePlugin : public host::Plugin {
 };
 
 host::AppContext context_with_main() {
-  host::AppContext context;
-  context.identity.identifier = "com.example.test";
-  host::WindowConfig main;
-  main.label = "main";
-  main.url = "index.html";
-  context.windows.push_back(main);
+  host::AppContext context = host::testing::board_context("com.example.test");
   context.capabilities.window_patterns = {"main"};
   context.capabilities.granted = {"plugin:a|ping", "plugin:missing|x"};
   return context;

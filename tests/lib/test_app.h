@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/testing/fixtures.h"
 #include "host/testing/test_backend.h"
 #include "lib/pending_open.h"
 #include "lib/startup.h"
@@ -44,18 +44,9 @@ struct TestApp {
   host::HostHandle handle;
 };
 
-inline host::AppContext board_only_context() {
-  host::AppContext context;
-  context.identity.identifier = "com.quillet.test";
-  host::WindowConfig board;
-  board.label = "main";
-  board.url = "index.html";
-  context.windows.push_back(board);
-  return context;
-}
-
-inline std::unique_ptr<TestApp> make_test_app(std::vector<std::string> args = {"/usr/bin/Quillet"},
-                                              host::AppContext context = board_only_context()) {
+inline std::unique_ptr<TestApp> make_test_app(
+    std::vector<std::string> args = {"/usr/bin/Quillet"},
+    host::AppContext context = host::testing::board_context("com.quillet.test")) {
   auto test = std::make_unique<TestApp>();
   host::AppBuilder builder = host::testing::test_builder(test->record);
   StartupPlugins plugins{[t = test.get()](host::SecondInstanceFn fn) {
@@ -72,24 +63,6 @@ inline std::unique_ptr<TestApp> make_test_app(std::vector<std::string> args = {"
   return test;
 }
 
-// A fresh directory under the temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using host::testing::TempDir;
 
 }  // namespace quillet::testing

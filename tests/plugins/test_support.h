@@ -2,32 +2,14 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "host/testing/fixtures.h"
 
 namespace plugin_tests {
 
-// A fresh directory under /tmp (short, so socket paths fit), removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = "/tmp/qsi-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using host::testing::TempDir;
 
 // Sets (or with none, removes) an environment variable and restores it afterwards.
 class ScopedEnv {
