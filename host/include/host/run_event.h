@@ -10,7 +10,7 @@ namespace host {
 struct ReadyEvent {};
 
 struct WindowEvent {
-  enum class Kind { CloseRequested, Destroyed, Focused, Unfocused, Moved, Resized };
+  enum class Kind { CloseRequested, Destroyed };
   std::string label;
   Kind kind;
 };
