@@ -19,6 +19,15 @@ std::optional<Window> HostHandle::get_window(std::string_view label) const {
   return Window(app_, std::string(label));
 }
 
+Result<Window> HostHandle::build_window(std::string label, std::string url, const WindowOptions& options) const {
+  if (!valid_window_label(label))
+    return fail("invalid window label `" + label + "`: only letters, digits, '-', '/', ':' and '_' are allowed");
+  if (app_->backend->has_window(label)) return fail("a window labelled `" + label + "` already exists");
+  Result<void> built = app_->backend->build_window(label, url, options);
+  if (!built) return fail(built.error());
+  return Window(app_, std::move(label));
+}
+
 std::vector<std::string> HostHandle::window_labels() const { return app_->backend->window_labels(); }
 
 const AppContext& HostHandle::context() const { return app_->context; }

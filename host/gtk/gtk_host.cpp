@@ -104,7 +104,7 @@ Result<void> GtkHost::init(AppShared& app) {
 int GtkHost::run(AppShared& app) {
   for (const WindowConfig& config : app.context.windows) {
     if (!config.create) continue;
-    Result<HostWindow*> built = build_window(config.label, config.url, config.options);
+    Result<HostWindow*> built = create_window(config.label, config.url, config.options);
     if (!built) {
       std::fprintf(stderr, "failed to create window %s: %s\n", config.label.c_str(), built.error().c_str());
       destroy_all_windows();

@@ -41,6 +41,8 @@ class GtkHost : public Backend {
   Result<void> init(AppShared& app) override;
   int run(AppShared& app) override;
   Result<void> emit(std::optional<std::string> target_label, std::string event, std::string payload_json) override;
+  // Main thread; from another thread it is carried out there while the caller waits.
+  Result<void> build_window(const std::string& label, const std::string& url, const WindowOptions& options) override;
   bool has_window(std::string_view label) override;
   std::vector<std::string> window_labels() override;
   Result<void> window_op(std::string_view label, const WindowOp& op) override;
@@ -48,7 +50,7 @@ class GtkHost : public Backend {
   void restart() override;
 
   // Main thread. Creates a window with its web view loading the app-relative `url`.
-  Result<HostWindow*> build_window(const std::string& label, std::string_view url, const WindowOptions& options);
+  Result<HostWindow*> create_window(const std::string& label, std::string_view url, const WindowOptions& options);
 
   // Main-thread callbacks of the signal handlers.
   void close_requested(HostWindow& window);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <future>
 
 #include "bridge_script.h"
 #include "gtk_host.h"
@@ -53,8 +54,23 @@ int logical(double value) { return std::max(1, static_cast<int>(std::lround(valu
 
 }  // namespace
 
-Result<HostWindow*> GtkHost::build_window(const std::string& label, std::string_view url,
-                                          const WindowOptions& options) {
+Result<void> GtkHost::build_window(const std::string& label, const std::string& url, const WindowOptions& options) {
+  if (on_main_thread()) {
+    Result<HostWindow*> built = create_window(label, url, options);
+    if (!built) return fail(built.error());
+    return {};
+  }
+  std::promise<Result<void>> done;
+  std::future<Result<void>> result = done.get_future();
+  post_to_main([&] {
+    Result<HostWindow*> built = create_window(label, url, options);
+    done.set_value(built ? Result<void>() : Result<void>(fail(built.error())));
+  });
+  return result.get();
+}
+
+Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string_view url,
+                                           const WindowOptions& options) {
   if (has_window(label)) return fail("a window labelled " + label + " already exists");
   auto record = std::make_unique<HostWindow>();
   HostWindow* w = record.get();

@@ -23,6 +23,14 @@ Result<void> TestBackend::emit(std::optional<std::string> target, std::string ev
   return {};
 }
 
+Result<void> TestBackend::build_window(const std::string& label, const std::string& url, const WindowOptions& options) {
+  std::lock_guard lock(mutex_);
+  if (record_->failing_builds.count(label) != 0) return fail("window build failed");
+  if (!record_->windows.insert(label).second) return fail("window exists");
+  record_->built.push_back({label, url, options});
+  return {};
+}
+
 bool TestBackend::has_window(std::string_view label) {
   std::lock_guard lock(mutex_);
   return record_->windows.count(std::string(label)) != 0;

@@ -123,3 +123,33 @@ TEST(Dispatch, RoutesPluginCommandsThroughTheCapabilitySetAndTheRestToTheApp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuildWindow, AcceptsOnlyUniqueLabelsOfLettersDigitsAndFourMarks) {
+  auto record = std::make_shared<host::testing::TestBackend::Record>();
+  auto app = host::testing::test_builder(record).args({"prog"}).build(context_with_main());
+  ASSERT_TRUE(app.ok());
+  host::HostHandle handle = app.value().handle();
+  const std::pair<std::string, bool> cases[] = {
+      {"note-n18a3f", true},
+      {"a/b:c_d", true},
+      {"note-\xC3\xA9t\xC3\xA9", true},
+      {"note-\xD9\xA3", true},
+      {"note-a b", false},
+      {"note-a.b", false},
+      {"", false},
+      {"note-\xFF", false},
+      {"note-\xC2\xB2", false},  // superscript two: a number, not a decimal digit
+  };
+  for (const auto& [label, valid] : cases) {
+    host::Result<host::Window> built = handle.build_window(label, "index.html?note=x", host::WindowOptions{});
+    EXPECT_EQ(built.ok(), valid) << label;
+  }
+  host::Result<host::Window> again = handle.build_window("note-n18a3f", "index.html", host::WindowOptions{});
+  EXPECT_FALSE(again.ok());
+  ASSERT_EQ(record->built.size(), 4u);
+  EXPECT_EQ(record->built[0].url, "index.html?note=x");
+}
+
+}  // namespace

@@ -25,6 +25,9 @@ class Backend {
 
   // An event for every page (no target) or for one window's page.
   virtual Result<void> emit(std::optional<std::string> target_label, std::string event, std::string payload_json) = 0;
+  // Creates a window with its web view loading the app-relative `url`. The label is unique and
+  // already checked against the label rule.
+  virtual Result<void> build_window(const std::string& label, const std::string& url, const WindowOptions& options) = 0;
   virtual bool has_window(std::string_view label) = 0;
   virtual std::vector<std::string> window_labels() = 0;
   virtual Result<void> window_op(std::string_view label, const WindowOp& op) = 0;

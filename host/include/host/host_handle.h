@@ -53,6 +53,9 @@ class HostHandle {
   Result<void> emit_to(std::string_view label, std::string_view event, std::string payload_json) const;
 
   std::optional<Window> get_window(std::string_view label) const;
+  // Creates a window whose web view loads the app-relative `url` ("index.html?note=a"). The label
+  // must be unique and hold only letters, digits (of any script), '-', '/', ':' and '_'.
+  Result<Window> build_window(std::string label, std::string url, const WindowOptions& options) const;
   std::vector<std::string> window_labels() const;
 
   const AppContext& context() const;

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
+
+// Whether `label` may name a window: letters, digits (of any script), '-', '/', ':' and '_'.
+bool valid_window_label(std::string_view label);
 
 // How a window is built. Sizes are logical pixels; unset optional values mean no limit.
 struct WindowOptions {

@@ -22,6 +22,12 @@ struct EmittedEvent {
   std::string payload_json;
 };
 
+struct BuiltWindow {
+  std::string label;
+  std::string url;
+  WindowOptions options;
+};
+
 struct RecordedOp {
   std::string label;
   WindowOp op;
@@ -34,11 +40,13 @@ class TestBackend : public Backend {
   struct Record {
     std::vector<EmittedEvent> events;
     std::vector<RecordedOp> ops;
+    std::vector<BuiltWindow> built;  // by build_window, in order
     std::set<std::string> windows;
     std::optional<int> exit_code;
     int restarts = 0;
-    // Labels whose operations fail, and whether emitting fails.
+    // Labels whose operations fail, labels whose build fails, and whether emitting fails.
     std::set<std::string> failing_windows;
+    std::set<std::string> failing_builds;
     bool fail_emit = false;
   };
 
@@ -51,6 +59,7 @@ class TestBackend : public Backend {
   int run(AppShared& app) override;
 
   Result<void> emit(std::optional<std::string> target, std::string event, std::string payload_json) override;
+  Result<void> build_window(const std::string& label, const std::string& url, const WindowOptions& options) override;
   bool has_window(std::string_view label) override;
   std::vector<std::string> window_labels() override;
   Result<void> window_op(std::string_view label, const WindowOp& op) override;
