@@ -6,6 +6,7 @@
 #include "lib/command_reply.h"
 #include "lib/file_bytes.h"
 #include "lib/json_text.h"
+#include "lib/note_window.h"
 #include "lib/open_paths.h"
 
 namespace quillet {
@@ -41,6 +42,7 @@ constexpr Command kCommands[] = {
     {"take_pending_open", take_pending_open_command},
     {"read_file_bytes", read_file_bytes_command},
     {"write_file_bytes", write_file_bytes_command},
+    {"open_note_window", open_note_window_command},
 };
 
 }  // namespace
