@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Whole-program memory with note windows: the summed PSS of Quillet and its WebKit processes with
+the board alone, then with 1, 5 and 20 note windows opened by the quick-capture shortcut."""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import Xvfb, kill_group  # noqa: E402
+from startup import kill_pids, on_signal, pss_kib, print_table, process_tree, window_mapped  # noqa: E402
+
+LIMIT = 60  # seconds; a guard against hangs, never a measured quantity
+STEPS = (1, 5, 20)
+
+
+def visible_note_windows(display):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillet note$"],
+                           env={**os.environ, "DISPLAY": display}, capture_output=True, text=True)
+    return len(found.stdout.split())
+
+
+def wait_for(predicate, what):
+    deadline = time.monotonic() + LIMIT
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise RuntimeError("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def measure(display, executable, settle):
+    """PSS in MB of the whole program tree after each step: the board alone, then each count of notes."""
+    root = tempfile.mkdtemp(prefix="quillet-bench-")
+    process = None
+    seen = set()
+    try:
+        env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(root, sub)
+            os.makedirs(path, mode=0o700)
+            env[name] = path
+        env.update(DISPLAY=display, WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
+        read_fd, write_fd = os.pipe()
+        process = subprocess.Popen(
+            ["dbus-run-session", "--", "bash", "-c", f'echo $$ >&{write_fd}; exec "$0" {write_fd}>&-', executable],
+            env=env, pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as reader:
+            program = int(reader.readline())
+        wait_for(lambda: window_mapped(display), "the board window")
+
+        def sample():
+            time.sleep(settle)
+            if process.poll() is not None:
+                raise RuntimeError(f"the program ended (exit {process.returncode})")
+            tree = process_tree(program)
+            seen.update(tree)
+            return sum(pss_kib(pid) for pid in tree) / 1024
+
+        results = [(0, sample())]
+        for count in STEPS:
+            while visible_note_windows(display) < count:
+                opened = visible_note_windows(display)
+                subprocess.run(["xdotool", "key", "ctrl+shift+n"], env={**os.environ, "DISPLAY": display}, check=True)
+                wait_for(lambda: visible_note_windows(display) > opened, f"note window {opened + 1}")
+            results.append((count, sample()))
+        return results
+    finally:
+        if process is not None:
+            seen.update(process_tree(process.pid))
+        kill_group(process)
+        kill_pids(pid for pid in seen if os.path.exists(f"/proc/{pid}"))
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", default=os.environ.get("QUILLET_BUILD_DIR", "build"))
+    parser.add_argument("--settle", type=float, default=3.0, help="seconds after each step before measuring")
+    args = parser.parse_args()
+    executable = os.path.abspath(os.path.join(args.build_dir, "Quillet"))
+    if not os.access(executable, os.X_OK):
+        print(f"note_windows: no executable at {executable}", file=sys.stderr)
+        return 2
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, on_signal)
+    xvfb = Xvfb()
+    try:
+        results = measure(xvfb.display, executable, args.settle)
+    finally:
+        xvfb.stop()
+    rows = []
+    previous = None
+    for count, pss in results:
+        step = "" if previous is None else f"{(pss - previous[1]) / (count - previous[0]):.1f}"
+        rows.append(["board alone" if count == 0 else f"board + {count} note windows", f"{pss:.1f}", step])
+        previous = (count, pss)
+    print(f"Quillet memory with note windows (Xvfb, fresh HOME, whole process tree, PSS {args.settle:g} s after each step)")
+    print_table(["state", "PSS (MB)", "MB per added note window"], rows)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
