@@ -59,13 +59,14 @@ TEST(EmbeddedAssets, ServesEveryBuiltFileByteForByte) {
   EXPECT_EQ(files, table_keys());
 }
 
-TEST(EmbeddedAssets, HoldsTheEntryPageIconBundleStylesheetAndEventModule) {
+TEST(EmbeddedAssets, HoldsTheNineWebAssets) {
   const std::string bundle = single_key(std::regex("/assets/index-[A-Za-z0-9_-]{8}\\.js"));
   const std::string stylesheet = single_key(std::regex("/assets/index-[A-Za-z0-9_-]{8}\\.css"));
-  const std::string events = single_key(std::regex("/assets/event-[A-Za-z0-9_-]{8}\\.js"));
   ASSERT_FALSE(bundle.empty());
   ASSERT_FALSE(stylesheet.empty());
-  ASSERT_FALSE(events.empty());
+  for (const char* module : {"event", "window", "dpi", "dialog", "opener"})
+    EXPECT_FALSE(single_key(std::regex(std::string("/assets/") + module + "-[A-Za-z0-9_-]{8}\\.js")).empty()) << module;
+  EXPECT_EQ(table_keys().size(), 9u);
   EXPECT_TRUE(table_keys().contains("/index.html"));
   EXPECT_TRUE(table_keys().contains("/quillet-icon.png"));
 

@@ -55,7 +55,7 @@ describe('entry page in Chromium', () => {
     assert.ok(event, 'the build has an event module');
     const result = await page.evaluate(async (url) => {
       const module = await import(url);
-      const outcome = await module.hostListen('notes-changed', () => undefined).then(
+      const outcome = await module.listen('notes-changed', () => undefined).then(
         () => 'subscribed',
         (error) => error,
       );

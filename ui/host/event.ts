@@ -1,24 +1,39 @@
-// Loaded on first use: subscriptions to events the host sends to this page.
-import { currentBridge, NO_HOST_ERROR, type HostEvent } from './bridge';
+// Loaded on first use: host events to and from this page.
+import { hostInvoke } from './invoke';
+import { hostListen, type UnlistenFn } from './listen';
+import type { HostEvent } from './bridge';
 
 export type { HostEvent } from './bridge';
+export type { UnlistenFn } from './listen';
 
-export type UnlistenFn = () => void;
+export function listen<T = unknown>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
+  return hostListen(event, handler);
+}
 
-export async function hostListen<T = unknown>(
-  event: string,
-  handler: (event: HostEvent<T>) => void,
-): Promise<UnlistenFn> {
-  const bridge = currentBridge();
-  if (!bridge) throw NO_HOST_ERROR;
-  let active = true;
-  const id = await bridge.listen(event, (received) => {
-    if (active) handler(received as HostEvent<T>);
+// The handler runs for the first event only; the subscription is removed as it arrives.
+export async function once<T = unknown>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
+  let fired = false;
+  let unlisten: UnlistenFn | undefined;
+  unlisten = await hostListen<T>(event, (received) => {
+    if (fired) return;
+    fired = true;
+    // An event delivered before the subscription promise settled is unsubscribed just below.
+    unlisten?.();
+    handler(received);
   });
-  return () => {
-    if (!active) return;
-    active = false;
-    // A refused unlisten leaves nothing to undo: the handler above is already silenced.
-    bridge.unlisten(event, id).catch(() => undefined);
-  };
+  if (fired) unlisten();
+  return unlisten;
+}
+
+export async function emit(event: string, payload?: unknown): Promise<void> {
+  await hostInvoke('plugin:event|emit', withPayload({ event }, payload));
+}
+
+// Sends the event only to the page of the window with the given label.
+export async function emitTo(target: string, event: string, payload?: unknown): Promise<void> {
+  await hostInvoke('plugin:event|emit_to', withPayload({ target, event }, payload));
+}
+
+function withPayload(args: Record<string, unknown>, payload: unknown): Record<string, unknown> {
+  return payload === undefined ? args : { ...args, payload };
 }

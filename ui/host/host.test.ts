@@ -1,8 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import type { HostBridge, HostEvent } from './bridge';
-import { hostListen } from './event';
-import { hostInvoke, NO_HOST_ERROR } from './index';
+import { hostInvoke, hostListen, NO_HOST_ERROR } from './index';
 
 function fakeBridge(overrides: Partial<HostBridge> = {}): HostBridge {
   const bridge: HostBridge = {

@@ -1,5 +1,8 @@
 // The host's web programming interface carried by the main bundle; the host modules loaded on
-// first use (import('./event') and the like) take hostInvoke and its companions from that bundle.
+// first use (./lazy) take hostInvoke and its companions from that bundle.
 export { hasNativeHost, NO_HOST_ERROR } from './bridge';
 export type { HostBridge, HostEvent, InvokeArgs, InvokeOptions } from './bridge';
 export { hostInvoke } from './invoke';
+export { hostListen } from './listen';
+export type { UnlistenFn } from './listen';
+export { loadDialogModule, loadDpiModule, loadEventModule, loadOpenerModule, loadWindowModule } from './lazy';
