@@ -87,13 +87,15 @@ inline constexpr std::string_view GLOBAL_SHORTCUT_PLUGIN = "global-shortcut";
 class ShortcutPlugin : public Plugin {
  public:
   std::string_view name() const override { return GLOBAL_SHORTCUT_PLUGIN; }
-  // Grabs the combination system-wide; carried out on the main thread, waiting there from another.
+  // Grabs the combination system-wide on the main thread; a call from another thread waits for it
+  // there, so it must not come from a thread that the main thread is waiting on.
   virtual Result<void> register_shortcut(const HostHandle& handle, const Shortcut& shortcut) = 0;
 };
 
 // Registers `shortcut` with the application's global-shortcut plugin. Errors: no such plugin,
-// a modifier or key outside the tables above, a key missing from the keyboard, a combination
-// registered already, or one that another application holds.
+// the run loop not running (before ready or after exit), a modifier or key outside the tables
+// above, a key missing from the keyboard, a combination registered already (SUPER and CONTROL
+// count as one on Linux), or one that another application holds.
 Result<void> register_shortcut(const HostHandle& handle, const Shortcut& shortcut);
 
 }  // namespace host
