@@ -8,6 +8,7 @@
 
 #include "host/host_handle.h"
 #include "host/plugin.h"
+#include "host/shortcut.h"
 
 namespace host {
 
@@ -24,5 +25,9 @@ std::unique_ptr<Plugin> single_instance_plugin(SecondInstanceFn on_second_instan
 
 // "plugin:process|exit" and "plugin:process|restart".
 std::unique_ptr<Plugin> process_plugin();
+
+// "global-shortcut": X11 key grabs on the root window, none of its own; register_shortcut adds
+// them, and their presses and releases reach `handler` on the main thread.
+std::unique_ptr<Plugin> global_shortcut_plugin(ShortcutHandler handler);
 
 }  // namespace host
