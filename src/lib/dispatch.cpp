@@ -5,8 +5,10 @@
 #include "lib/command_args.h"
 #include "lib/command_reply.h"
 #include "lib/file_bytes.h"
+#include "lib/json_file_text.h"
 #include "lib/json_text.h"
 #include "lib/note_window.h"
+#include "lib/note_store.h"
 #include "lib/open_paths.h"
 
 namespace quillet {
@@ -15,6 +17,38 @@ namespace {
 
 // Each entry reads its arguments in order, runs its body and turns the outcome into the reply.
 using CommandEntry = host::CommandReply (*)(host::CommandRequest&);
+
+host::CommandReply list_notes_command(host::CommandRequest& request) {
+  auto list = list_notes(request.handle);
+  if (!list) return host::CommandReply::error(list.error());
+  return host::CommandReply::json(sorted_compact_json(list.value()));
+}
+
+host::CommandReply save_note_command(host::CommandRequest& request) {
+  auto note = read_any(request, "note");
+  if (!note) return host::CommandReply::error(note.error());
+  auto source = read_optional_text(request, "source");
+  if (!source) return host::CommandReply::error(source.error());
+  return reply_null(save_note(request.handle, note.value(), std::move(source).value()));
+}
+
+host::CommandReply delete_note_command(host::CommandRequest& request) {
+  auto id = read_text(request, "id");
+  if (!id) return host::CommandReply::error(id.error());
+  return reply_null(delete_note(request.handle, id.value()));
+}
+
+host::CommandReply get_layout_command(host::CommandRequest& request) {
+  return host::CommandReply::json(sorted_compact_json(get_layout(request.handle)));
+}
+
+host::CommandReply set_layout_entry_command(host::CommandRequest& request) {
+  auto id = read_text(request, "id");
+  if (!id) return host::CommandReply::error(id.error());
+  auto entry = read_any(request, "entry");
+  if (!entry) return host::CommandReply::error(entry.error());
+  return reply_null(set_layout_entry(request.handle, id.value(), entry.value()));
+}
 
 host::CommandReply take_pending_open_command(host::CommandRequest& request) {
   return host::CommandReply::json(json_string_array(take_pending_open(request.handle)));
@@ -36,9 +70,14 @@ struct Command {
   CommandEntry entry;
 };
 
-// The app's commands. The note store, note window and account commands join as their bodies
-// are written; until then their names are answered as unknown.
+// The app's commands. The note window and account commands join as their bodies are written;
+// until then their names are answered as unknown.
 constexpr Command kCommands[] = {
+    {"list_notes", list_notes_command},
+    {"save_note", save_note_command},
+    {"delete_note", delete_note_command},
+    {"get_layout", get_layout_command},
+    {"set_layout_entry", set_layout_entry_command},
     {"take_pending_open", take_pending_open_command},
     {"read_file_bytes", read_file_bytes_command},
     {"write_file_bytes", write_file_bytes_command},

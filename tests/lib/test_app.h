@@ -46,7 +46,8 @@ struct TestApp {
 
 inline std::unique_ptr<TestApp> make_test_app(
     std::vector<std::string> args = {"/usr/bin/Quillet"},
-    host::AppContext context = host::testing::board_context("com.quillet.test")) {
+    host::AppContext context = host::testing::board_context("com.quillet.test"),
+    std::filesystem::path data_dir = "/nonexistent") {
   auto test = std::make_unique<TestApp>();
   host::AppBuilder builder = host::testing::test_builder(test->record);
   StartupPlugins plugins{[t = test.get()](host::SecondInstanceFn fn) {
@@ -55,7 +56,7 @@ inline std::unique_ptr<TestApp> make_test_app(
                          },
                          [t = test.get()] { return std::make_unique<RecordingPlugin>("process", t->plugin_log); }};
   configure_app(builder, plugins);
-  builder.args(std::move(args)).cwd("/").data_dir("/nonexistent");
+  builder.args(std::move(args)).cwd("/").data_dir(std::move(data_dir));
   host::Result<host::App> built = builder.build(std::move(context));
   EXPECT_TRUE(built.ok()) << built.error();
   test->app.emplace(std::move(built).value());

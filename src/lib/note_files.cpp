@@ -1,0 +1,105 @@
+#include "lib/note_files.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+
+#include "lib/atomic_write.h"
+#include "lib/json_file_read.h"
+#include "lib/json_file_text.h"
+
+namespace quillet {
+
+namespace {
+
+host::Result<std::filesystem::path> data_file(const host::HostHandle& handle, const char* name) {
+  const std::filesystem::path& dir = handle.app_data_dir();
+  if (dir.empty()) return host::fail("unknown application data directory");
+  std::error_code error;
+  // Permissions 0777 before the umask.
+  std::filesystem::create_directories(dir, error);
+  if (error) return host::fail(error.message());
+  return dir / name;
+}
+
+// The last member with that name, or none.
+const host::JsonValue* last_member(const host::JsonValue& object, std::string_view name) {
+  const host::JsonValue* found = nullptr;
+  for (const auto& member : object.GetObject())
+    if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == name) found = &member.value;
+  return found;
+}
+
+}  // namespace
+
+host::Result<std::filesystem::path> notes_path(const host::HostHandle& handle) {
+  return data_file(handle, "notes.json");
+}
+
+host::Result<std::filesystem::path> layout_path(const host::HostHandle& handle) {
+  return data_file(handle, "layout.json");
+}
+
+std::optional<std::string_view> note_id(const host::JsonValue& element) {
+  if (!element.IsObject()) return std::nullopt;
+  const host::JsonValue* id = last_member(element, "id");
+  if (id == nullptr || !id->IsString()) return std::nullopt;
+  return std::string_view(id->GetString(), id->GetStringLength());
+}
+
+host::Result<host::JsonDocument> load_notes(const host::HostHandle& handle) {
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  host::JsonDocument list;
+  list.SetArray();
+  struct stat info;
+  if (::stat(path.value().c_str(), &info) != 0) return list;
+
+  auto text = read_utf8_file(path.value());
+  if (!text) return host::fail(text.error());
+  auto parsed = parse_json_text(text.value());
+  if (!parsed) return host::fail(parsed.error());
+  host::JsonDocument& document = parsed.value();
+  if (!document.IsObject()) return list;
+  host::JsonValue* notes = const_cast<host::JsonValue*>(last_member(document, "notes"));
+  if (notes == nullptr || !notes->IsArray()) return list;
+  // The array becomes the root; its values stay in the document's own allocator.
+  host::JsonValue array;
+  array.Swap(*notes);
+  static_cast<host::JsonValue&>(document).Swap(array);
+  return std::move(parsed).value();
+}
+
+host::Result<void> write_notes(const host::HostHandle& handle, const host::JsonValue& list) {
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  std::string text = "{\n  \"notes\": ";
+  append_pretty_json(text, list, 1);
+  text += ",\n  \"version\": 1\n}";
+  return atomic_write(path.value(), text);
+}
+
+host::JsonDocument read_layout(const host::HostHandle& handle) {
+  host::JsonDocument map;
+  map.SetObject();
+  auto path = layout_path(handle);
+  if (!path) return map;
+  auto text = read_utf8_file(path.value());
+  if (!text) return map;
+  auto parsed = parse_json_text(text.value());
+  if (!parsed || !parsed.value().IsObject()) return map;
+  return std::move(parsed).value();
+}
+
+host::Result<void> write_layout(const host::HostHandle& handle, const host::JsonValue& map) {
+  auto path = layout_path(handle);
+  if (!path) return host::fail(path.error());
+  return atomic_write(path.value(), pretty_json_text(map));
+}
+
+void emit_notes_changed(const host::HostHandle& handle, std::string_view source) {
+  (void)handle.emit_to_all("notes-changed", host::json_string(source));
+}
+
+}  // namespace quillet
