@@ -34,7 +34,8 @@ host::AppContext create_context() {
 
 void run() {
   host::AppBuilder builder(host::make_gtk_backend());
-  configure_app(builder, StartupPlugins{host::single_instance_plugin, host::process_plugin});
+  configure_app(builder,
+                StartupPlugins{host::single_instance_plugin, host::process_plugin, host::global_shortcut_plugin});
   host::Result<host::App> app = builder.build(create_context());
   if (!app) {
     std::fprintf(stderr, "error while building Quillet: %s\n", app.error().c_str());

@@ -1,9 +1,12 @@
 #include "lib/startup.h"
 
+#include <cstdio>
+
 #include "host/text.h"
 #include "lib/dispatch.h"
 #include "lib/open_paths.h"
 #include "lib/pending_open.h"
+#include "lib/quick_capture.h"
 #include "lib/store.h"
 
 namespace quillet {
@@ -16,7 +19,7 @@ void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins) {
   builder.manage_state<Store>();
   // The opener and updater plugins are registered here, in that order, once the host provides them.
   builder.plugin(plugins.process());
-  // The global-shortcut plugin with the quick-capture handler is registered here once it exists.
+  builder.plugin(plugins.global_shortcut(quick_capture));
   builder.invoke_handler(dispatch_command);
   builder.setup(app_setup);
 }
@@ -28,8 +31,8 @@ std::vector<std::string> launch_paths(const std::vector<std::string>& args) {
 }
 
 host::Result<void> app_setup(const host::HostHandle& handle) {
-  // The quick-capture shortcut is registered here, before the hand-over, once the global-shortcut
-  // service exists.
+  host::Result<void> registered = host::register_shortcut(handle, QUICK_CAPTURE_SHORTCUT);
+  if (!registered) std::fprintf(stderr, "quick capture shortcut not registered: %s\n", registered.error().c_str());
   handle_open_paths(handle, launch_paths(handle.launch_args()));
   return {};
 }

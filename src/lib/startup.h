@@ -7,6 +7,7 @@
 
 #include "host/app.h"
 #include "host/plugins.h"
+#include "host/shortcut.h"
 
 namespace quillet {
 
@@ -14,12 +15,15 @@ namespace quillet {
 struct StartupPlugins {
   std::function<std::unique_ptr<host::Plugin>(host::SecondInstanceFn)> single_instance;
   std::function<std::unique_ptr<host::Plugin>()> process;
+  std::function<std::unique_ptr<host::Plugin>(host::ShortcutHandler)> global_shortcut;
 };
 
 // Registers, in order, the plugins, the managed states, the command handler and the setup step.
 void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins);
 
-// The setup step: hands the launch arguments to the open-files handler. Always succeeds.
+// The setup step: registers the quick-capture shortcut (a refusal is reported on the standard
+// error stream and start-up goes on), then hands the launch arguments to the open-files handler.
+// Always succeeds.
 host::Result<void> app_setup(const host::HostHandle& handle);
 
 // The launch arguments after the program path, unchanged and in order, as UTF-8 text.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/shortcut.h"
 #include "host/testing/fixtures.h"
 #include "host/testing/test_backend.h"
 #include "lib/pending_open.h"
@@ -35,11 +36,38 @@ class RecordingPlugin : public host::Plugin {
   std::shared_ptr<std::vector<std::string>> log_;
 };
 
+// A global-shortcut service without a display: it records registrations, may refuse them, and
+// lets tests press the keys by calling its handler.
+class FakeShortcutPlugin : public host::ShortcutPlugin {
+ public:
+  struct Shared {
+    host::ShortcutHandler handler;
+    std::vector<host::Shortcut> registered;
+    std::optional<std::string> refusal;
+  };
+  FakeShortcutPlugin(std::shared_ptr<Shared> shared, std::shared_ptr<std::vector<std::string>> log)
+      : shared_(std::move(shared)), log_(std::move(log)) {}
+  host::Result<host::BuildStep> setup(host::BuildContext&) override {
+    log_->push_back("global-shortcut");
+    return host::BuildStep::proceed();
+  }
+  host::Result<void> register_shortcut(const host::HostHandle&, const host::Shortcut& shortcut) override {
+    if (shared_->refusal) return host::fail(*shared_->refusal);
+    shared_->registered.push_back(shortcut);
+    return {};
+  }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+
 // The app as start-up configures it, on the in-memory host.
 struct TestApp {
   std::shared_ptr<host::testing::TestBackend::Record> record = std::make_shared<host::testing::TestBackend::Record>();
   std::shared_ptr<std::vector<std::string>> plugin_log = std::make_shared<std::vector<std::string>>();
   host::SecondInstanceFn second_instance;
+  std::shared_ptr<FakeShortcutPlugin::Shared> shortcuts = std::make_shared<FakeShortcutPlugin::Shared>();
   std::optional<host::App> app;
   host::HostHandle handle;
 };
@@ -54,7 +82,11 @@ inline std::unique_ptr<TestApp> make_test_app(
                            t->second_instance = std::move(fn);
                            return std::make_unique<RecordingPlugin>("single-instance", t->plugin_log);
                          },
-                         [t = test.get()] { return std::make_unique<RecordingPlugin>("process", t->plugin_log); }};
+                         [t = test.get()] { return std::make_unique<RecordingPlugin>("process", t->plugin_log); },
+                         [t = test.get()](host::ShortcutHandler handler) {
+                           t->shortcuts->handler = std::move(handler);
+                           return std::make_unique<FakeShortcutPlugin>(t->shortcuts, t->plugin_log);
+                         }};
   configure_app(builder, plugins);
   builder.args(std::move(args)).cwd("/").data_dir(std::move(data_dir));
   host::Result<host::App> built = builder.build(std::move(context));
