@@ -21,7 +21,7 @@ using CommandEntry = host::CommandReply (*)(host::CommandRequest&);
 host::CommandReply list_notes_command(host::CommandRequest& request) {
   auto list = list_notes(request.handle);
   if (!list) return host::CommandReply::error(list.error());
-  return host::CommandReply::json(sorted_compact_json(list.value()));
+  return host::CommandReply::json(sorted_compact_json(list.value().document()));
 }
 
 host::CommandReply save_note_command(host::CommandRequest& request) {
@@ -39,7 +39,7 @@ host::CommandReply delete_note_command(host::CommandRequest& request) {
 }
 
 host::CommandReply get_layout_command(host::CommandRequest& request) {
-  return host::CommandReply::json(sorted_compact_json(get_layout(request.handle)));
+  return host::CommandReply::json(sorted_compact_json(get_layout(request.handle).document()));
 }
 
 host::CommandReply set_layout_entry_command(host::CommandRequest& request) {

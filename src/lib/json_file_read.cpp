@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include <string>
 
 #include "host/unique_fd.h"
 #include "lib/utf8_valid.h"
@@ -22,11 +22,17 @@ host::Error system_error(int error) { return host::fail(std::strerror(error)); }
 // Full precision so every double reads back as the value that was written.
 constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
 
-std::string parse_error_text(const std::string& text, rapidjson::ParseErrorCode code, std::size_t offset) {
+// A document takes at most about 3.3 times its compact text; memory never touched costs nothing.
+constexpr std::size_t kPoolPerTextByte = 4;
+constexpr std::size_t kPoolMinimum = 64 * 1024;
+// Chunks beyond the first block, should a document need more.
+constexpr std::size_t kPoolChunk = 1024 * 1024;
+
+std::string parse_error_text(std::string_view text, rapidjson::ParseErrorCode code, std::size_t offset) {
   std::string message = rapidjson::GetParseError_En(code);
   if (!message.empty() && message.back() == '.') message.pop_back();
   offset = std::min(offset, text.size());
-  std::string_view before(text.data(), offset);
+  std::string_view before = text.substr(0, offset);
   std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
   std::size_t line_start = before.rfind('\n');
   std::size_t column = offset - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
@@ -35,18 +41,25 @@ std::string parse_error_text(const std::string& text, rapidjson::ParseErrorCode 
 
 }  // namespace
 
-host::Result<std::string> read_utf8_file(const std::filesystem::path& path) {
+host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
   host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return system_error(errno);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return system_error(errno);
-  std::string text;
-  // Sized from the metadata, then read to the end, so a file that changes size still reads whole.
-  text.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
+  // Sized from the metadata with room to spare, then read to the end, so a file that grows while
+  // it is read still reads whole.
+  auto memory = LargeBuffer::allocate(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 4096);
+  if (!memory) return host::fail(memory.error());
+  LargeBuffer buffer = std::move(memory).value();
   std::size_t filled = 0;
   for (;;) {
-    if (filled == text.size()) text.resize(text.size() + 65536);
-    ssize_t got = ::read(fd.get(), text.data() + filled, text.size() - filled);
+    if (filled == buffer.size()) {
+      auto larger = LargeBuffer::allocate(buffer.size() * 2);
+      if (!larger) return host::fail(larger.error());
+      std::memcpy(larger.value().data(), buffer.data(), filled);
+      buffer = std::move(larger).value();
+    }
+    ssize_t got = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       return system_error(errno);
@@ -54,21 +67,24 @@ host::Result<std::string> read_utf8_file(const std::filesystem::path& path) {
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
-  text.resize(filled);
-  if (!is_valid_utf8(text)) return host::fail("the file's content is not valid UTF-8");
+  FileText text(std::move(buffer), filled);
+  if (!is_valid_utf8(text.view())) return host::fail("the file's content is not valid UTF-8");
   return text;
 }
 
-host::Result<host::JsonDocument> parse_json_text(const std::string& text) {
-  host::JsonDocument document;
-  // Parsing stops at a NUL byte; JSON text has none, so one before the end is an error there.
-  document.Parse<kParseFlags>(text.c_str());
-  if (document.HasParseError())
-    return host::fail(parse_error_text(text, document.GetParseError(), document.GetErrorOffset()));
-  std::size_t parsed = std::strlen(text.c_str());
-  if (parsed < text.size())
-    return host::fail(parse_error_text(text, rapidjson::kParseErrorDocumentRootNotSingular, parsed));
-  return document;
+host::Result<ParsedJson> parse_json_text(std::string_view text) {
+  auto memory = LargeBuffer::allocate(std::max(text.size() * kPoolPerTextByte, kPoolMinimum));
+  if (!memory) return host::fail(memory.error());
+  auto pool =
+      std::make_unique<rapidjson::MemoryPoolAllocator<>>(memory.value().data(), memory.value().size(), kPoolChunk);
+  auto document = std::make_unique<host::JsonDocument>(pool.get());
+  // The parser takes a NUL as the end of the text; JSON text has none, so one is an error there.
+  document->Parse<kParseFlags>(text.data(), text.size());
+  if (document->HasParseError())
+    return host::fail(parse_error_text(text, document->GetParseError(), document->GetErrorOffset()));
+  if (auto nul = text.find('\0'); nul != std::string_view::npos)
+    return host::fail(parse_error_text(text, rapidjson::kParseErrorDocumentRootNotSingular, nul));
+  return ParsedJson(std::move(memory).value(), std::move(pool), std::move(document));
 }
 
 }  // namespace quillet

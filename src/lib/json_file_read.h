@@ -1,19 +1,51 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <memory>
+#include <string_view>
 
 #include "host/json.h"
 #include "host/result.h"
+#include "lib/large_buffer.h"
 
 namespace quillet {
 
-// The whole file as UTF-8 text; fails with the system's error text, or a text saying the content
-// is not valid UTF-8.
-host::Result<std::string> read_utf8_file(const std::filesystem::path& path);
+// A whole file's bytes, known to be UTF-8.
+class FileText {
+ public:
+  FileText(LargeBuffer memory, std::size_t size) : memory_(std::move(memory)), size_(size) {}
+  std::string_view view() const { return {memory_.data(), size_}; }
+
+ private:
+  LargeBuffer memory_;
+  std::size_t size_;
+};
+
+// Reads the whole file; fails with the system's error text, or a text saying the content is not
+// valid UTF-8.
+host::Result<FileText> read_utf8_file(const std::filesystem::path& path);
+
+// A JSON document whose values live in one large block sized from its text.
+class ParsedJson {
+ public:
+  // An empty document (null) with an allocator of its own.
+  ParsedJson() : document_(std::make_unique<host::JsonDocument>()) {}
+  ParsedJson(LargeBuffer memory, std::unique_ptr<rapidjson::MemoryPoolAllocator<>> pool,
+             std::unique_ptr<host::JsonDocument> document)
+      : memory_(std::move(memory)), pool_(std::move(pool)), document_(std::move(document)) {}
+
+  host::JsonDocument& document() { return *document_; }
+  const host::JsonDocument& document() const { return *document_; }
+
+ private:
+  // Destroyed from the last: the document, then its pool, then the pool's memory.
+  LargeBuffer memory_;
+  std::unique_ptr<rapidjson::MemoryPoolAllocator<>> pool_;
+  std::unique_ptr<host::JsonDocument> document_;
+};
 
 // Parses JSON text; fails with the parser's message followed by the line and column (1-based,
 // columns in bytes) where parsing stopped.
-host::Result<host::JsonDocument> parse_json_text(const std::string& text);
+host::Result<ParsedJson> parse_json_text(std::string_view text);
 
 }  // namespace quillet

@@ -112,10 +112,12 @@ void append_number(std::string& out, const host::JsonValue& value) {
   out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
+constexpr std::size_t kPiece = 256 * 1024;
+
 template <bool Pretty>
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  Writer(std::string& out, const TextDrain* drain) : out_(out), drain_(drain) {}
 
   void value(const host::JsonValue& value, int level) {
     switch (value.GetType()) {
@@ -144,6 +146,13 @@ class Writer {
   }
 
  private:
+  void maybe_drain() {
+    if (drain_ != nullptr && out_.size() >= kPiece) {
+      (*drain_)(out_);
+      out_.clear();
+    }
+  }
+
   void newline(int level) {
     if constexpr (Pretty) {
       static constexpr std::string_view kSpaces =
@@ -170,6 +179,7 @@ class Writer {
       first = false;
       newline(level + 1);
       this->value(element, level + 1);
+      maybe_drain();
     }
     newline(level);
     out_.push_back(']');
@@ -185,6 +195,7 @@ class Writer {
       out_.push_back(':');
     }
     value(m.value, level + 1);
+    maybe_drain();
   }
 
   void object(const host::JsonValue& value, int level) {
@@ -220,13 +231,14 @@ class Writer {
   }
 
   std::string& out_;
+  const TextDrain* drain_;
   std::vector<const Member*> scratch_;
 };
 
 }  // namespace
 
-void append_pretty_json(std::string& out, const host::JsonValue& value, int level) {
-  Writer<true>(out).value(value, level);
+void append_pretty_json(std::string& out, const host::JsonValue& value, int level, const TextDrain& drain) {
+  Writer<true>(out, drain ? &drain : nullptr).value(value, level);
 }
 
 std::string pretty_json_text(const host::JsonValue& value) {
@@ -237,7 +249,7 @@ std::string pretty_json_text(const host::JsonValue& value) {
 
 std::string sorted_compact_json(const host::JsonValue& value) {
   std::string out;
-  Writer<false>(out).value(value, 0);
+  Writer<false>(out, nullptr).value(value, 0);
   return out;
 }
 

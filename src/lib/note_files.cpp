@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "lib/atomic_write.h"
-#include "lib/json_file_read.h"
 #include "lib/json_file_text.h"
 
 namespace quillet {
@@ -23,10 +22,18 @@ host::Result<std::filesystem::path> data_file(const host::HostHandle& handle, co
   return dir / name;
 }
 
+// The whole file read and parsed.
+host::Result<ParsedJson> read_json_file(const std::filesystem::path& path) {
+  auto text = read_utf8_file(path);
+  if (!text) return host::fail(text.error());
+  return parse_json_text(text.value().view());
+}
+
 // The last member with that name, or none.
-const host::JsonValue* last_member(const host::JsonValue& object, std::string_view name) {
-  const host::JsonValue* found = nullptr;
-  for (const auto& member : object.GetObject())
+template <class Value>
+Value* last_member(Value& object, std::string_view name) {
+  Value* found = nullptr;
+  for (auto& member : object.GetObject())
     if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == name) found = &member.value;
   return found;
 }
@@ -48,22 +55,20 @@ std::optional<std::string_view> note_id(const host::JsonValue& element) {
   return std::string_view(id->GetString(), id->GetStringLength());
 }
 
-host::Result<host::JsonDocument> load_notes(const host::HostHandle& handle) {
+host::Result<ParsedJson> load_notes(const host::HostHandle& handle) {
   auto path = notes_path(handle);
   if (!path) return host::fail(path.error());
-  host::JsonDocument list;
-  list.SetArray();
+  ParsedJson empty;
+  empty.document().SetArray();
   struct stat info;
-  if (::stat(path.value().c_str(), &info) != 0) return list;
+  if (::stat(path.value().c_str(), &info) != 0) return empty;
 
-  auto text = read_utf8_file(path.value());
-  if (!text) return host::fail(text.error());
-  auto parsed = parse_json_text(text.value());
+  auto parsed = read_json_file(path.value());
   if (!parsed) return host::fail(parsed.error());
-  host::JsonDocument& document = parsed.value();
-  if (!document.IsObject()) return list;
-  host::JsonValue* notes = const_cast<host::JsonValue*>(last_member(document, "notes"));
-  if (notes == nullptr || !notes->IsArray()) return list;
+  host::JsonDocument& document = parsed.value().document();
+  if (!document.IsObject()) return empty;
+  host::JsonValue* notes = last_member(static_cast<host::JsonValue&>(document), "notes");
+  if (notes == nullptr || !notes->IsArray()) return empty;
   // The array becomes the root; its values stay in the document's own allocator.
   host::JsonValue array;
   array.Swap(*notes);
@@ -74,28 +79,35 @@ host::Result<host::JsonDocument> load_notes(const host::HostHandle& handle) {
 host::Result<void> write_notes(const host::HostHandle& handle, const host::JsonValue& list) {
   auto path = notes_path(handle);
   if (!path) return host::fail(path.error());
+  auto file = AtomicFile::create(path.value());
+  if (!file) return host::fail(file.error());
   std::string text = "{\n  \"notes\": ";
-  append_pretty_json(text, list, 1);
+  append_pretty_json(text, list, 1, [&](std::string_view piece) { file.value().write(piece); });
   text += ",\n  \"version\": 1\n}";
-  return atomic_write(path.value(), text);
+  file.value().write(text);
+  return file.value().commit();
 }
 
-host::JsonDocument read_layout(const host::HostHandle& handle) {
-  host::JsonDocument map;
-  map.SetObject();
+ParsedJson read_layout(const host::HostHandle& handle) {
   auto path = layout_path(handle);
-  if (!path) return map;
-  auto text = read_utf8_file(path.value());
-  if (!text) return map;
-  auto parsed = parse_json_text(text.value());
-  if (!parsed || !parsed.value().IsObject()) return map;
-  return std::move(parsed).value();
+  if (path) {
+    auto parsed = read_json_file(path.value());
+    if (parsed && parsed.value().document().IsObject()) return std::move(parsed).value();
+  }
+  ParsedJson empty;
+  empty.document().SetObject();
+  return empty;
 }
 
 host::Result<void> write_layout(const host::HostHandle& handle, const host::JsonValue& map) {
   auto path = layout_path(handle);
   if (!path) return host::fail(path.error());
-  return atomic_write(path.value(), pretty_json_text(map));
+  auto file = AtomicFile::create(path.value());
+  if (!file) return host::fail(file.error());
+  std::string text;
+  append_pretty_json(text, map, 0, [&](std::string_view piece) { file.value().write(piece); });
+  file.value().write(text);
+  return file.value().commit();
 }
 
 void emit_notes_changed(const host::HostHandle& handle, std::string_view source) {

@@ -7,6 +7,7 @@
 #include "host/host_handle.h"
 #include "host/json.h"
 #include "host/result.h"
+#include "lib/json_file_read.h"
 
 namespace quillet {
 
@@ -18,12 +19,12 @@ host::Result<std::filesystem::path> layout_path(const host::HostHandle& handle);
 
 // The stored list, as a document whose root is the array of every stored element, in order. A
 // missing file or a document of another shape is the empty list.
-host::Result<host::JsonDocument> load_notes(const host::HostHandle& handle);
+host::Result<ParsedJson> load_notes(const host::HostHandle& handle);
 // Replaces "notes.json" with {"notes": list, "version": 1}.
 host::Result<void> write_notes(const host::HostHandle& handle, const host::JsonValue& list);
 
 // The layout map, a document whose root is an object; empty on any failure.
-host::JsonDocument read_layout(const host::HostHandle& handle);
+ParsedJson read_layout(const host::HostHandle& handle);
 host::Result<void> write_layout(const host::HostHandle& handle, const host::JsonValue& map);
 
 // Sends "notes-changed" with the source as a JSON string to every window; a failure is ignored.

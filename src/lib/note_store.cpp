@@ -26,7 +26,7 @@ bool remove_members(host::JsonValue& object, const std::string& name) {
 
 }  // namespace
 
-host::Result<host::JsonDocument> list_notes(const host::HostHandle& handle) {
+host::Result<ParsedJson> list_notes(const host::HostHandle& handle) {
   auto lock = take_store(handle);
   return load_notes(handle);
 }
@@ -39,7 +39,7 @@ host::Result<void> save_note(const host::HostHandle& handle, const host::JsonVal
 
   auto loaded = load_notes(handle);
   if (!loaded) return host::fail(loaded.error());
-  host::JsonDocument& list = loaded.value();
+  host::JsonDocument& list = loaded.value().document();
   host::JsonValue copy(note, list.GetAllocator());
   bool replaced = false;
   for (host::JsonValue& element : list.GetArray()) {
@@ -63,7 +63,7 @@ host::Result<void> delete_note(const host::HostHandle& handle, const std::string
   auto lock = take_store(handle);
   auto loaded = load_notes(handle);
   if (!loaded) return host::fail(loaded.error());
-  host::JsonDocument& list = loaded.value();
+  host::JsonDocument& list = loaded.value().document();
   for (auto it = list.Begin(); it != list.End();) {
     if (note_id(*it) == std::string_view(id)) {
       it = list.Erase(it);
@@ -74,8 +74,8 @@ host::Result<void> delete_note(const host::HostHandle& handle, const std::string
   host::Result<void> written = write_notes(handle, list);
   if (!written) return written;
 
-  host::JsonDocument layout = read_layout(handle);
-  if (remove_members(layout, id)) (void)write_layout(handle, layout);
+  ParsedJson layout = read_layout(handle);
+  if (remove_members(layout.document(), id)) (void)write_layout(handle, layout.document());
   lock.unlock();
 
   // Closes at once, without asking its page.
@@ -84,7 +84,7 @@ host::Result<void> delete_note(const host::HostHandle& handle, const std::string
   return {};
 }
 
-host::JsonDocument get_layout(const host::HostHandle& handle) {
+ParsedJson get_layout(const host::HostHandle& handle) {
   auto lock = take_store(handle);
   return read_layout(handle);
 }
@@ -92,7 +92,8 @@ host::JsonDocument get_layout(const host::HostHandle& handle) {
 host::Result<void> set_layout_entry(const host::HostHandle& handle, const std::string& id,
                                     const host::JsonValue& entry) {
   auto lock = take_store(handle);
-  host::JsonDocument layout = read_layout(handle);
+  ParsedJson parsed = read_layout(handle);
+  host::JsonDocument& layout = parsed.document();
   remove_members(layout, id);
   auto& allocator = layout.GetAllocator();
   layout.AddMember(host::JsonValue(id.data(), static_cast<rapidjson::SizeType>(id.size()), allocator),

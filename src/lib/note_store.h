@@ -6,6 +6,7 @@
 #include "host/host_handle.h"
 #include "host/json.h"
 #include "host/result.h"
+#include "lib/json_file_read.h"
 
 namespace quillet {
 
@@ -13,7 +14,7 @@ namespace quillet {
 // releases it before it emits "notes-changed" or destroys a window.
 
 // Every stored element, in order: a document whose root is an array.
-host::Result<host::JsonDocument> list_notes(const host::HostHandle& handle);
+host::Result<ParsedJson> list_notes(const host::HostHandle& handle);
 // Replaces the first stored note with the same id in place, or appends; then emits
 // "notes-changed" with the source ("" when none). Quick capture calls it with no source.
 host::Result<void> save_note(const host::HostHandle& handle, const host::JsonValue& note,
@@ -21,7 +22,7 @@ host::Result<void> save_note(const host::HostHandle& handle, const host::JsonVal
 // Removes every note with the id and its layout entry, closes its window, emits "notes-changed".
 host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id);
 // The layout map: a document whose root is an object.
-host::JsonDocument get_layout(const host::HostHandle& handle);
+ParsedJson get_layout(const host::HostHandle& handle);
 // Stores the entry unchanged under the id, replacing any earlier one.
 host::Result<void> set_layout_entry(const host::HostHandle& handle, const std::string& id,
                                     const host::JsonValue& entry);

@@ -14,7 +14,9 @@ namespace {
 host::JsonDocument parse(const std::string& text) {
   auto parsed = parse_json_text(text);
   EXPECT_TRUE(parsed.ok()) << parsed.error();
-  return parsed.ok() ? std::move(parsed).value() : host::JsonDocument();
+  host::JsonDocument copy;
+  if (parsed.ok()) copy.CopyFrom(parsed.value().document(), copy.GetAllocator());
+  return copy;
 }
 
 TEST(JsonFileTextTest, PrettyFormSortsEveryLevelAndKeepsEmptyContainersOnOneLine) {
@@ -117,6 +119,25 @@ TEST(JsonFileTextTest, EveryFiniteDoubleReadsBackAsItself) {
     double read = again.GetDouble();
     ASSERT_EQ(std::memcmp(&d, &read, sizeof d), 0) << written;
   }
+}
+
+TEST(JsonFileTextTest, TextHandedOutInPiecesIsTheSameText) {
+  std::string json = "[";
+  for (int i = 0; i < 20000; ++i)
+    json += (i ? "," : "") + std::string(R"({"b": [1.5, "x\n"], "a": )") + std::to_string(i) + "}";
+  json += "]";
+  host::JsonDocument value = parse(json);
+  std::string pieces;
+  int count = 0;
+  std::string rest = "head ";
+  append_pretty_json(rest, value, 2, [&](std::string_view piece) {
+    pieces += piece;
+    ++count;
+  });
+  std::string whole = "head ";
+  append_pretty_json(whole, value, 2);
+  EXPECT_GT(count, 1);
+  EXPECT_EQ(pieces + rest, whole);
 }
 
 TEST(JsonFileTextTest, ParseErrorsGiveTheMessageLineAndColumn) {

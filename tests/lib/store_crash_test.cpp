@@ -28,7 +28,8 @@ struct ChildRun {
   int status = 0;
 };
 
-// Starts the saving child, kills it after `delay`, and returns what it printed.
+// Starts the saving child, waits for its first answered save, kills it `delay` later, and returns
+// what it printed.
 ChildRun run_and_kill(const fs::path& data, const std::string& prefix, std::chrono::microseconds delay) {
   int pipe_fds[2];
   EXPECT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
@@ -40,12 +41,16 @@ ChildRun run_and_kill(const fs::path& data, const std::string& prefix, std::chro
     ::_exit(127);
   }
   write_end.reset();
+  ChildRun run;
+  char buffer[4096];
+  ssize_t got;
+  while (run.output.find('\n') == std::string::npos && (got = ::read(read_end.get(), buffer, sizeof buffer)) > 0)
+    run.output.append(buffer, static_cast<std::size_t>(got));
   std::this_thread::sleep_for(delay);
   ::kill(pid, SIGKILL);
-  ChildRun run;
   ::waitpid(pid, &run.status, 0);
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) run.output.append(buffer, got);
+  while ((got = ::read(read_end.get(), buffer, sizeof buffer)) > 0)
+    run.output.append(buffer, static_cast<std::size_t>(got));
   return run;
 }
 
@@ -56,7 +61,7 @@ TEST(StoreCrashTest, KilledWhileSavingTheFileHoldsEveryAnsweredSave) {
   const unsigned seed = seed_source();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delay_us(2000, 40000);
+  std::uniform_int_distribution<int> delay_us(0, 30000);
 
   std::set<std::string> answered;
   for (int round = 0; round < 40; ++round) {
@@ -75,10 +80,10 @@ TEST(StoreCrashTest, KilledWhileSavingTheFileHoldsEveryAnsweredSave) {
     }
     auto text = read_utf8_file(notes);
     ASSERT_TRUE(text.ok()) << text.error();
-    auto parsed = parse_json_text(text.value());
+    auto parsed = parse_json_text(text.value().view());
     ASSERT_TRUE(parsed.ok()) << "round " << round << ": " << parsed.error();
     std::set<std::string> stored;
-    for (const auto& note : parsed.value()["notes"].GetArray()) stored.insert(std::string(*note_id(note)));
+    for (const auto& note : parsed.value().document()["notes"].GetArray()) stored.insert(std::string(*note_id(note)));
     for (const std::string& id : answered) ASSERT_EQ(stored.count(id), 1u) << "round " << round << " lost " << id;
   }
   EXPECT_FALSE(answered.empty());

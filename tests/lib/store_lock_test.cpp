@@ -43,7 +43,7 @@ class ObservingBackend : public host::testing::TestBackend {
     // Only when free, so a held lock fails the test instead of hanging it.
     if (free) {
       auto list = list_notes(handle);
-      notes = list.ok() ? sorted_compact_json(list.value()) : list.error();
+      notes = list.ok() ? sorted_compact_json(list.value().document()) : list.error();
     }
     seen.push_back(what + (free ? " (store free) " : " (store held) ") + notes);
   }

@@ -1,0 +1,147 @@
+// The note store's commands over a notes file of realistic inked notes, each beside a floor: the
+// same number of bytes written, synced and renamed with no JSON at all.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "host/app.h"
+#include "host/testing/fixtures.h"
+#include "host/testing/test_backend.h"
+#include "lib/atomic_write.h"
+#include "lib/json_file_text.h"
+#include "lib/note_files.h"
+#include "lib/note_store.h"
+#include "lib/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string two_decimals(std::mt19937& random, int whole) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d.%02d", static_cast<int>(random() % static_cast<unsigned>(whole)),
+                static_cast<int>(random() % 100));
+  return text;
+}
+
+// About 500 characters of HTML, a 5-item checklist and 3 ink strokes of 100 points each.
+std::string note_json(int index, std::mt19937& random) {
+  std::string id = "n" + std::to_string(1700000000000 + index) + "abcde";
+  std::string html = "<p><b>Groceries</b> for the weekend</p><ul>";
+  while (html.size() < 480) html += "<li>item " + std::to_string(random() % 1000) + " &amp; more text</li>";
+  html += "</ul>";
+  std::string checklist;
+  for (int i = 0; i < 5; ++i) {
+    if (i) checklist += ",";
+    checklist += R"({"id":"c)" + std::to_string(i) + R"(abc","text":"Call the plumber )" + std::to_string(i) +
+                 R"(","done":)" + (i % 2 ? "true" : "false") + "}";
+  }
+  std::string strokes;
+  for (int s = 0; s < 3; ++s) {
+    if (s) strokes += ",";
+    strokes += R"({"color":"#1f2937","size":4,"points":[)";
+    for (int p = 0; p < 100; ++p) {
+      if (p) strokes += ",";
+      strokes += R"({"x":)" + two_decimals(random, 400) + R"(,"y":)" + two_decimals(random, 300) + R"(,"p":0.)" +
+                 std::to_string(100 + random() % 900) + "}";
+    }
+    strokes += "]}";
+  }
+  return R"({"id":")" + id + R"(","html":")" + html + R"(","checklist":[)" + checklist + R"(],"strokes":[)" + strokes +
+         R"(],"tags":["home","todo"],"color":"sun","pinned":false,"collapsed":false,)" +
+         R"("createdAt":1700000000000,"updatedAt":)" + std::to_string(1700000000000 + index) + "}";
+}
+
+// An app on the in-memory host whose data folder holds `count` notes.
+struct Fixture {
+  host::testing::TempDir dir;
+  std::optional<host::App> app;
+  host::HostHandle handle;
+  host::JsonDocument list;
+  fs::path notes;
+
+  explicit Fixture(int count) {
+    host::AppBuilder builder = host::testing::test_builder(std::make_shared<host::testing::TestBackend::Record>());
+    builder.manage_state<quillet::Store>().data_dir(dir.path() / "data").args({"bench"}).cwd("/");
+    app.emplace(std::move(builder.build(host::testing::board_context("com.quillet.bench"))).value());
+    handle = app->handle();
+    std::mt19937 random(42);
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) text += (i ? "," : "") + note_json(i, random);
+    text += "]";
+    list.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str());
+    notes = dir.path() / "data" / "notes.json";
+    if (!quillet::write_notes(handle, list).ok()) std::abort();
+  }
+  std::int64_t file_size() const { return static_cast<std::int64_t>(fs::file_size(notes)); }
+};
+
+void finish(benchmark::State& state, const Fixture& fixture) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fixture.file_size());
+  state.counters["file_MB"] = static_cast<double>(fixture.file_size()) / 1e6;
+}
+
+// Updates a note in the middle of the list, so the file keeps its size.
+void BM_SaveNote(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  host::JsonDocument note;
+  note.CopyFrom(fixture.list[fixture.list.Size() / 2], note.GetAllocator());
+  for (auto _ : state) {
+    auto saved = quillet::save_note(fixture.handle, note, "bench");
+    if (!saved.ok()) state.SkipWithError(saved.error().c_str());
+  }
+  finish(state, fixture);
+}
+
+// The command's whole work: load under the lock, then the sorted compact reply.
+void BM_ListNotes(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto list = quillet::list_notes(fixture.handle);
+    if (!list.ok()) state.SkipWithError(list.error().c_str());
+    std::string reply = quillet::sorted_compact_json(list.value().document());
+    benchmark::DoNotOptimize(reply.data());
+  }
+  finish(state, fixture);
+}
+
+// Deletes a note in the middle; the file is put back outside the timing.
+void BM_DeleteNote(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  const std::string id(*quillet::note_id(fixture.list[fixture.list.Size() / 2]));
+  const fs::path pristine = fixture.dir.path() / "pristine.json";
+  fs::copy_file(fixture.notes, pristine);
+  for (auto _ : state) {
+    auto deleted = quillet::delete_note(fixture.handle, id);
+    if (!deleted.ok()) state.SkipWithError(deleted.error().c_str());
+    state.PauseTiming();
+    fs::copy_file(pristine, fixture.notes, fs::copy_options::overwrite_existing);
+    state.ResumeTiming();
+  }
+  finish(state, fixture);
+}
+
+// The floor: the same bytes written to the temporary file, synced, renamed, folder synced.
+void BM_Floor(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  const std::string bytes(static_cast<std::size_t>(fixture.file_size()), 'x');
+  const fs::path target = fixture.dir.path() / "floor.json";
+  for (auto _ : state) {
+    auto written = quillet::atomic_write(target, bytes);
+    if (!written.ok()) state.SkipWithError(written.error().c_str());
+  }
+  finish(state, fixture);
+}
+
+#define STORE_BENCH(fn) BENCHMARK(fn)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()
+STORE_BENCH(BM_Floor);
+STORE_BENCH(BM_SaveNote);
+STORE_BENCH(BM_ListNotes);
+STORE_BENCH(BM_DeleteNote);
+
+}  // namespace
