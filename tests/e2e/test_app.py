@@ -1,6 +1,7 @@
 """Quillet itself, end to end: the real executable under Xvfb, its board page driven through WebKitWebDriver."""
 
 import glob
+import json
 import os
 import subprocess
 import time
@@ -123,13 +124,16 @@ class LaunchArgumentTests(DrivenCase):
         self.assertEqual(quillet_windows(self.env), [self.window])
 
 
-class LaunchTests(AppCase):
+class StartedCase(AppCase):
     """Quillet started the ordinary way, without a driver."""
 
     def start(self, *args):
         process = self.env.start([QUILLET, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(harness.kill_group, process)
         return process
+
+
+class LaunchTests(StartedCase):
 
     def test_closing_the_last_window_ends_the_program(self):
         process = self.start()
@@ -152,6 +156,38 @@ class LaunchTests(AppCase):
         failed = subprocess.run([QUILLET], env=env, capture_output=True, text=True, timeout=GUARD)
         self.assertNotEqual(failed.returncode, 0)
         self.assertTrue(failed.stderr.startswith("error while building Quillet: "), failed.stderr)
+
+
+class QuickCaptureTests(StartedCase):
+    """The quick-capture keys pressed from outside the program, as the X server delivers them."""
+
+    def note_windows(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillet note$"], env=self.env.env,
+                               capture_output=True, text=True)
+        return found.stdout.split()
+
+    def stored_ids(self):
+        try:
+            with open(self.env.path("data", "com.quillet.app", "notes.json")) as notes:
+                return [note["id"] for note in json.load(notes)["notes"]]
+        except FileNotFoundError:
+            return []
+
+    def test_each_press_creates_a_note_and_opens_its_borderless_window(self):
+        self.start()
+        harness.find_window(self.env, "Quillet")
+        for count in (1, 2):
+            self.env.run(["xdotool", "key", "ctrl+shift+n"])
+            wait_until(lambda: len(self.note_windows()) == count and len(self.stored_ids()) == count,
+                       f"note {count}")
+        ids = self.stored_ids()
+        self.assertNotEqual(ids[0], ids[1])
+        for window in self.note_windows():
+            self.assertEqual(harness.window_geometry(self.env, window), (320, 340))
+            hints = self.env.run(["xprop", "-id", window, "_MOTIF_WM_HINTS"])
+            # flags say "decorations given", and the decorations are none
+            self.assertRegex(hints, r"=\s*0x2, 0x\d+, 0x0\b")
+            self.assertEqual(harness.minimum_size(self.env, window), (220, 44))
 
 
 if __name__ == "__main__":
