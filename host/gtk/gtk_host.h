@@ -32,7 +32,7 @@ struct HostWindow {
   // The current page's bridge exists; until then its events wait in `pending_scripts`.
   bool page_ready = false;
   std::vector<std::string> pending_scripts;
-  // Keep-above as last asked for; X keeps no record of it without a window manager.
+  // Keep-above as last asked for or reported by the window manager; without one X keeps no record.
   bool keep_above = false;
   // As last reported to the page; nothing reported yet while empty.
   std::optional<Point> reported_position;

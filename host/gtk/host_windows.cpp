@@ -33,6 +33,13 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer window) {
   return FALSE;
 }
 
+// A window manager may change keep-above itself (its window menu); it reports that here.
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer window) {
+  if ((event->changed_mask & GDK_WINDOW_STATE_ABOVE) != 0)
+    static_cast<HostWindow*>(window)->keep_above = (event->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
+  return FALSE;
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
   auto* w = static_cast<HostWindow*>(window);
   if (event == WEBKIT_LOAD_COMMITTED) w->host->page_committed(*w);
@@ -136,6 +143,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w);
   // Before GTK's own handler, which ends the emission; GDK has stored the new size by then.
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
+  g_signal_connect(w->window, "window-state-event", G_CALLBACK(on_window_state), w);
 
   {
     std::lock_guard lock(windows_mutex_);

@@ -55,7 +55,6 @@ constexpr std::pair<std::string_view, Query> QUERIES[] = {
        const char* title = gtk_window_get_title(gtk(w));
        return json_string(title != nullptr ? title : "");
      }},
-    // What was asked for: without a window manager X keeps no record of it.
     {"is_always_on_top", [](HostWindow& w) { return boolean(w.keep_above); }},
     {"is_closable", [](HostWindow& w) { return boolean(gtk_window_get_deletable(gtk(w))); }},
     {"is_decorated", [](HostWindow& w) { return boolean(gtk_window_get_decorated(gtk(w))); }},
