@@ -102,6 +102,16 @@ constexpr std::string_view SCRIPT = R"JS((() => {
     for (const [id, handler] of Array.from(handlers)) deliver(handler, event, id, payload);
   }
 
+  // A left press on an element marked data-drag-region itself (not on a child such as a button) moves
+  // the window; a double click on it maximises or restores the window.
+  const onDragRegion = (event) => event.target instanceof Element && event.target.hasAttribute("data-drag-region");
+  document.addEventListener("mousedown", (event) => {
+    if (event.button === 0 && onDragRegion(event)) invoke("plugin:window|start_dragging").catch(() => {});
+  }, true);
+  document.addEventListener("dblclick", (event) => {
+    if (onDragRegion(event)) invoke("plugin:window|internal_toggle_maximize").catch(() => {});
+  }, true);
+
   Object.defineProperty(window, "hostBridge", {
     value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch }),
     enumerable: false,

@@ -2,20 +2,24 @@
 
 #include <algorithm>
 
+#include "command_args.h"
+
 namespace host::gtk {
 
 namespace {
 
 constexpr std::string_view LISTEN = "plugin:event|listen";
 constexpr std::string_view UNLISTEN = "plugin:event|unlisten";
+constexpr std::string_view EMIT = "plugin:event|emit";
+constexpr std::string_view EMIT_TO = "plugin:event|emit_to";
 
-// The string member `key` of the request's JSON object, or the argument error's text.
-Result<std::string> string_arg(const CommandRequest& request, std::string_view command, const char* key) {
-  if (request.raw || !request.json.IsObject() || !request.json.HasMember(key))
-    return fail(invalid_args_error(command, key, "missing required key"));
-  const JsonValue& value = request.json[key];
-  if (!value.IsString()) return fail(invalid_args_error(command, key, "expected a string"));
-  return std::string(value.GetString(), value.GetStringLength());
+std::string payload_arg(const CommandRequest& request) {
+  const JsonValue* payload = optional_arg(request, "payload");
+  return payload != nullptr ? to_json(*payload) : "null";
+}
+
+void reply_done(CommandRequest& request, const Result<void>& sent) {
+  request.reply(sent ? CommandReply::null() : CommandReply::error(sent.error()));
 }
 
 }  // namespace
@@ -39,13 +43,13 @@ void Subscriptions::drop_window(std::string_view label) {
 
 void add_event_commands(FrameworkCommands& commands, Subscriptions& subscriptions) {
   commands[std::string(LISTEN)] = [&subscriptions](CommandRequest& request) {
-    Result<std::string> event = string_arg(request, LISTEN, "event");
+    Result<std::string> event = string_arg(request, "event");
     if (!event) return request.reply(CommandReply::error(event.error()));
     std::uint64_t id = subscriptions.add(request.window_label, std::move(event).value());
     request.reply(CommandReply::json(std::to_string(id)));
   };
   commands[std::string(UNLISTEN)] = [&subscriptions](CommandRequest& request) {
-    Result<std::string> event = string_arg(request, UNLISTEN, "event");
+    Result<std::string> event = string_arg(request, "event");
     if (!event) return request.reply(CommandReply::error(event.error()));
     if (!request.json.HasMember("eventId"))
       return request.reply(CommandReply::error(invalid_args_error(UNLISTEN, "eventId", "missing required key")));
@@ -54,6 +58,18 @@ void add_event_commands(FrameworkCommands& commands, Subscriptions& subscription
       return request.reply(CommandReply::error(invalid_args_error(UNLISTEN, "eventId", "expected a listener id")));
     subscriptions.remove(request.window_label, event.value(), id.GetUint64());
     request.reply(CommandReply::null());
+  };
+  commands[std::string(EMIT)] = [](CommandRequest& request) {
+    Result<std::string> event = string_arg(request, "event");
+    if (!event) return request.reply(CommandReply::error(event.error()));
+    reply_done(request, request.handle.emit_to_all(event.value(), payload_arg(request)));
+  };
+  commands[std::string(EMIT_TO)] = [](CommandRequest& request) {
+    Result<std::string> target = string_arg(request, "target");
+    if (!target) return request.reply(CommandReply::error(target.error()));
+    Result<std::string> event = string_arg(request, "event");
+    if (!event) return request.reply(CommandReply::error(event.error()));
+    reply_done(request, request.handle.emit_to(target.value(), event.value(), payload_arg(request)));
   };
 }
 

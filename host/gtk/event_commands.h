@@ -29,7 +29,7 @@ class Subscriptions {
   std::uint64_t next_id_ = 1;
 };
 
-// "plugin:event|listen" and "plugin:event|unlisten".
+// The event area: listen, unlisten, emit (to every page) and emit_to (to one window's page).
 void add_event_commands(FrameworkCommands& commands, Subscriptions& subscriptions);
 
 }  // namespace host::gtk

@@ -10,6 +10,7 @@
 #include "host/gtk_backend.h"
 #include "ipc_codec.h"
 #include "main_thread.h"
+#include "window_commands.h"
 
 namespace host::gtk {
 
@@ -98,6 +99,7 @@ Result<void> GtkHost::init(AppShared& app) {
   settings_.reset(webkit_settings_new());
   set_default_icon(app.context.default_window_icon);
   add_event_commands(app.framework_commands, subscriptions_);
+  add_window_commands(app.framework_commands, *this);
   return {};
 }
 

@@ -16,6 +16,7 @@
 #include "gobject_ptr.h"
 #include "host/app.h"
 #include "host/backend.h"
+#include "window_geometry.h"
 
 namespace host::gtk {
 
@@ -31,6 +32,11 @@ struct HostWindow {
   // The current page's bridge exists; until then its events wait in `pending_scripts`.
   bool page_ready = false;
   std::vector<std::string> pending_scripts;
+  // Keep-above as last asked for or reported by the window manager; without one X keeps no record.
+  bool keep_above = false;
+  // As last reported to the page; nothing reported yet while empty.
+  std::optional<Point> reported_position;
+  std::optional<Size> reported_size;
 };
 
 class GtkHost : public Backend {
@@ -57,13 +63,16 @@ class GtkHost : public Backend {
   void window_destroyed(HostWindow& window);
   void page_committed(HostWindow& window);
   void bridge_ready(HostWindow& window);
+  // The window was moved or resized: its page hears of what changed.
+  void window_configured(HostWindow& window);
   void handle_ipc(WebKitURISchemeRequest* request);
   void handle_asset(WebKitURISchemeRequest* request);
   WebKitWebView* automation_view();
   const AppShared& app() const { return *app_; }
+  // Main thread; the window lives until its destroy signal.
+  HostWindow* find(std::string_view label);
 
  private:
-  HostWindow* find(std::string_view label);
   HostWindow* find_by_view(WebKitWebView* view);
   WebKitWebView* any_view();
   Result<void> apply_op(std::string_view label, const WindowOp& op);

@@ -5,6 +5,7 @@
 #include "gtk_host.h"
 #include "ipc_codec.h"
 #include "main_thread.h"
+#include "window_geometry.h"
 
 namespace host::gtk {
 
@@ -24,6 +25,19 @@ void on_destroy(GtkWidget*, gpointer window) {
 // window.close() in the page closes the window as its close button would.
 void on_view_close(WebKitWebView*, gpointer window) {
   gtk_window_close(GTK_WINDOW(static_cast<HostWindow*>(window)->window));
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->window_configured(*w);
+  return FALSE;
+}
+
+// A window manager may change keep-above itself (its window menu); it reports that here.
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer window) {
+  if ((event->changed_mask & GDK_WINDOW_STATE_ABOVE) != 0)
+    static_cast<HostWindow*>(window)->keep_above = (event->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
+  return FALSE;
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
@@ -122,10 +136,14 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   gtk_window_set_resizable(window, options.resizable);
   gtk_window_set_decorated(window, options.decorations);
   gtk_window_set_keep_above(window, options.always_on_top);
+  w->keep_above = options.always_on_top;
   gtk_window_set_focus_on_map(window, options.focus);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete_event), w);
   g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w);
+  // Before GTK's own handler, which ends the emission; GDK has stored the new size by then.
+  g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
+  g_signal_connect(w->window, "window-state-event", G_CALLBACK(on_window_state), w);
 
   {
     std::lock_guard lock(windows_mutex_);
@@ -216,7 +234,7 @@ Result<void> GtkHost::apply_op(std::string_view label, const WindowOp& op) {
   if (w == nullptr) return fail("window not found: " + std::string(label));
   GtkWindow* window = GTK_WINDOW(w->window);
   // Operations carry physical pixels; GTK works in logical ones.
-  double scale = std::max(1, gtk_widget_get_scale_factor(w->window));
+  double scale = scale_of(w->window);
   switch (op.kind) {
     case WindowOp::Kind::Unminimize:
       gtk_window_deiconify(window);
@@ -228,7 +246,7 @@ Result<void> GtkHost::apply_op(std::string_view label, const WindowOp& op) {
       gtk_window_present(window);
       break;
     case WindowOp::Kind::SetSize:
-      gtk_window_resize(window, logical(static_cast<double>(op.a) / scale), logical(static_cast<double>(op.b) / scale));
+      resize_inner(window, static_cast<double>(op.a) / scale, static_cast<double>(op.b) / scale);
       break;
     case WindowOp::Kind::SetPosition:
       gtk_window_move(window, static_cast<int>(std::floor(static_cast<double>(op.a) / scale)),

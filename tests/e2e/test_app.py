@@ -103,6 +103,17 @@ class DrivenBoardTests(DrivenCase):
         self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [expected])
         self.assertEqual(quillet_windows(self.env), [self.window])
 
+    def test_board_resizes_and_pins_itself_but_gets_no_message_box_or_shortcuts(self):
+        self.js("await hostBridge.invoke('plugin:window|set_size', {width: 700, height: 500, unit: 'logical'});")
+        wait_until(lambda: harness.window_geometry(self.env, self.window) == (700, 500), "the new size")
+        self.assertEqual(self.js("await hostBridge.invoke('plugin:window|set_always_on_top', {value: true});"
+                                 "return await hostBridge.invoke('plugin:window|is_always_on_top');"), True)
+        for command, args in (("plugin:dialog|message", {"message": "hi"}),
+                              ("plugin:global-shortcut|register", {"shortcuts": ["Ctrl+K"]})):
+            with self.subTest(command):
+                self.assertEqual(self.js("try { await hostBridge.invoke(args[0], args[1]); } catch (e) { return e; }",
+                                         command, args), f"Command {command} not allowed by ACL")
+
 
 class LaunchArgumentTests(DrivenCase):
     """Note files named on the command line wait until the board takes them."""

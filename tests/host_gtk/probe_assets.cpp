@@ -18,6 +18,13 @@ constexpr std::pair<std::string_view, std::string_view> PAGES[] = {
      "<script type=\"module\" crossorigin src=\"/assets/app.js\"></script></head>"
      "<body><div id=\"root\">probe-index</div></body></html>"},
     {"/assets/app.js", "window.__moduleLoaded = true;\n"},
+    {"/drag.html",
+     "<!doctype html><html><head><title>drag</title><style>body{margin:0}"
+     "#bar{height:60px;background:#888}button{margin:10px;width:80px;height:40px}</style></head><body>"
+     "<header id=\"bar\" data-drag-region><button id=\"inside\">x</button></header></body></html>"},
+    {"/end.html",
+     "<!doctype html><html><head><title>ending</title></head><body><script>"
+     "hostBridge.invoke('plugin:window|' + new URLSearchParams(location.search).get('by'));</script></body></html>"},
     {"/close.html",
      "<!doctype html><html><head><title>closing</title></head><body>"
      "<script>window.addEventListener('load', () => window.close());</script></body></html>"},

@@ -1,6 +1,8 @@
 #include "probe_commands.h"
 
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +57,51 @@ void resize(host::CommandRequest& request) {
   request.reply(done ? host::CommandReply::null() : host::CommandReply::error(done.error()));
 }
 
+bool member_bool(const host::CommandRequest& request, const char* key) {
+  return !request.raw && request.json.IsObject() && request.json.HasMember(key) && request.json[key].IsTrue();
+}
+
+std::int64_t member_int(const host::CommandRequest& request, const char* key) {
+  if (request.raw || !request.json.IsObject() || !request.json.HasMember(key) || !request.json[key].IsInt64()) return 0;
+  return request.json[key].GetInt64();
+}
+
+// A window with the options of a note window: {label, page?, visible?, alwaysOnTop?}.
+void open_window(host::CommandRequest& request) {
+  host::WindowOptions options;
+  options.title = member_string(request, "title");
+  options.width = 320;
+  options.height = 340;
+  options.min_width = 220;
+  options.min_height = 44;
+  options.decorations = false;
+  options.always_on_top = member_bool(request, "alwaysOnTop");
+  options.visible = member_bool(request, "visible");
+  std::string page = member_string(request, "page");
+  auto built =
+      request.handle.build_window(member_string(request, "label"), page.empty() ? "index.html" : page, options);
+  request.reply(built ? host::CommandReply::null() : host::CommandReply::error(built.error()));
+}
+
+// {label, op, a?, b?} with op one of unminimize, show, set_focus, set_size, set_position, destroy.
+void window_op(host::CommandRequest& request) {
+  auto window = request.handle.get_window(member_string(request, "label"));
+  if (!window) return request.reply(host::CommandReply::error("no window"));
+  std::string op = member_string(request, "op");
+  auto a = member_int(request, "a"), b = member_int(request, "b");
+  std::optional<host::WindowOp> chosen;
+  if (op == "unminimize") chosen = host::WindowOp::unminimize();
+  if (op == "show") chosen = host::WindowOp::show();
+  if (op == "set_focus") chosen = host::WindowOp::set_focus();
+  if (op == "destroy") chosen = host::WindowOp::destroy();
+  if (op == "set_size") chosen = host::WindowOp::set_size(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
+  if (op == "set_position")
+    chosen = host::WindowOp::set_position(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+  if (!chosen) return request.reply(host::CommandReply::error("unknown op"));
+  host::Result<void> done = window->apply(*chosen);
+  request.reply(done ? host::CommandReply::null() : host::CommandReply::error(done.error()));
+}
+
 }  // namespace
 
 bool handle_command(host::CommandRequest& request) {
@@ -78,6 +125,10 @@ bool handle_command(host::CommandRequest& request) {
     request.reply(host::CommandReply::json(list + "]"));
   } else if (name == "resize") {
     resize(request);
+  } else if (name == "open_window") {
+    open_window(request);
+  } else if (name == "window_op") {
+    window_op(request);
   } else if (name == "whoami") {
     request.reply(host::CommandReply::json(host::json_string(request.window_label)));
   } else {

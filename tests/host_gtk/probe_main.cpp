@@ -35,8 +35,11 @@ host::AppContext probe_context(std::string page) {
   board.options.min_width = 400;
   board.options.min_height = 300;
   context.windows.push_back(board);
-  context.capabilities.window_patterns = {"main"};
-  context.capabilities.granted = {"plugin:event|listen", "plugin:event|unlisten"};
+  context.capabilities.window_patterns = {"main", "note-*"};
+  context.capabilities.granted = {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
+                                  "plugin:event|emit_to"};
+  for (std::string_view command : probe::WINDOW_COMMANDS)
+    context.capabilities.granted.insert("plugin:window|" + std::string(command));
   context.assets = probe::probe_assets();
   return context;
 }
