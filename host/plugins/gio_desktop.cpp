@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/plugins.h"
+#include "main_context.h"
 
 namespace host {
 
@@ -21,19 +22,6 @@ using ConnectionPtr = std::unique_ptr<GDBusConnection, ObjectUnref>;
 
 Result<void> failure(const GErrorPtr& error, const char* fallback) { return fail(error ? error->message : fallback); }
 
-gboolean run_task(gpointer task) {
-  (*static_cast<std::function<void()>*>(task))();
-  return G_SOURCE_REMOVE;
-}
-
-void drop_task(gpointer task) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(task)); }
-
-// Asynchronous GIO calls answer on the context they start on: start them on the main loop's.
-void on_default_context(std::function<void()> task) {
-  auto owned = std::make_unique<std::function<void()>>(std::move(task));
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, owned.release(), drop_task);
-}
-
 void launched(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<DesktopDone> done(static_cast<DesktopDone*>(data));
   GError* raw = nullptr;
@@ -43,7 +31,7 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void launch_uri(std::string uri, DesktopDone done) {
-  on_default_context([uri = std::move(uri), done = std::move(done)] {
+  on_main_context([uri = std::move(uri), done = std::move(done)] {
     auto pending = std::make_unique<DesktopDone>(done);
     g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, launched, pending.release());
   });
@@ -94,7 +82,7 @@ void got_bus(GObject*, GAsyncResult* result, gpointer data) {
 void show_item(std::string path, DesktopDone done) {
   Result<std::string> uri = file_uri(path);
   if (!uri) return done(fail(uri.error()));
-  on_default_context([uri = std::move(uri).value(), done = std::move(done)] {
+  on_main_context([uri = std::move(uri).value(), done = std::move(done)] {
     auto call = std::make_unique<ShowItem>(ShowItem{uri, done, nullptr});
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, got_bus, call.release());
   });

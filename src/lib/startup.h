@@ -14,6 +14,8 @@ namespace quillet {
 struct StartupPlugins {
   std::function<std::unique_ptr<host::Plugin>(host::SecondInstanceFn)> single_instance;
   std::function<std::unique_ptr<host::Plugin>()> process;
+  std::function<std::unique_ptr<host::Plugin>()> dialog;
+  std::function<std::unique_ptr<host::Plugin>()> opener;
 };
 
 // Registers, in order, the plugins, the managed states, the command handler and the setup step.
