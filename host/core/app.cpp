@@ -5,19 +5,47 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace host {
+
+namespace {
+
+constexpr std::string_view kOpenUrl = "plugin:opener|open_url";
+
+// The opener's URL scope, tested before open_url runs: the refusal's text, or none.
+std::optional<std::string> opener_scope_refusal(const CapabilitySet& capabilities, const CommandRequest& request) {
+  if (request.raw || !request.json.IsObject() || !request.json.HasMember("url"))
+    return invalid_args_error(kOpenUrl, "url", "missing required key");
+  const JsonValue& url = request.json["url"];
+  if (!url.IsString()) return invalid_args_error(kOpenUrl, "url", "expected a string");
+  std::string_view text(url.GetString(), url.GetStringLength());
+  if (capabilities.url_in_opener_scope(text)) return std::nullopt;
+  return "Not allowed to open url " + std::string(text);
+}
+
+}  // namespace
 
 void AppShared::dispatch(CommandRequest& request) {
   std::string_view name = request.command;
   if (name.starts_with("plugin:")) {
-    if (!context.capabilities.allows(request.window_label, name)) {
+    const CapabilitySet& capabilities = context.capabilities;
+    if (!capabilities.allows(request.window_label, request.origin, name)) {
       request.reply(CommandReply::error(not_allowed_error(name)));
       return;
     }
+    if (name == kOpenUrl) {
+      if (std::optional<std::string> refusal = opener_scope_refusal(capabilities, request)) {
+        request.reply(CommandReply::error(std::move(*refusal)));
+        return;
+      }
+    }
     auto it = framework_commands.find(name);
     if (it == framework_commands.end()) {
-      request.reply(CommandReply::error(command_not_found_error(name)));
+      // Granted but without an implementation on this host: say so rather than pretend.
+      request.reply(CommandReply::error(capabilities.defines(name)
+                                            ? "Command " + std::string(name) + " is not supported on Linux"
+                                            : command_not_found_error(name)));
       return;
     }
     it->second(request);

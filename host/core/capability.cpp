@@ -34,6 +34,12 @@ bool CapabilitySet::allows(std::string_view window_label, std::string_view comma
   return window_matches(window_label) && granted.find(command) != granted.end();
 }
 
+bool CapabilitySet::allows(std::string_view window_label, std::string_view origin, std::string_view command) const {
+  return origin == APP_ORIGIN && allows(window_label, command);
+}
+
+bool CapabilitySet::defines(std::string_view command) const { return defined.find(command) != defined.end(); }
+
 bool CapabilitySet::url_in_opener_scope(std::string_view url) const {
   return std::any_of(opener_url_scope.begin(), opener_url_scope.end(),
                      [&](const std::string& pattern) { return glob_match(pattern, url); });

@@ -68,6 +68,8 @@ class GtkHost : public Backend {
   void handle_ipc(WebKitURISchemeRequest* request);
   void handle_asset(WebKitURISchemeRequest* request);
   WebKitWebView* automation_view();
+  // The GTK window of that label, or null.
+  GtkWindow* toplevel(std::string_view label);
   const AppShared& app() const { return *app_; }
   // Main thread; the window lives until its destroy signal.
   HostWindow* find(std::string_view label);

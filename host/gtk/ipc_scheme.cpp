@@ -95,6 +95,7 @@ void GtkHost::handle_ipc(WebKitURISchemeRequest* request) {
   CommandRequest call;
   call.command = command_from_ipc_path(webkit_uri_scheme_request_get_path(request));
   call.window_label = window->label;
+  call.origin = origin;
   call.handle = app_->handle();
   call.reply = [pending](CommandReply reply) { pending->send(std::move(reply)); };
   soup_message_headers_foreach(headers, collect_header, &call.headers);

@@ -88,18 +88,22 @@ CommandReply dispatch(const HostHandle& handle, CommandRequest request) {
 
 }  // namespace
 
-CommandReply call(const HostHandle& handle, std::string command, std::string json_args, std::string window) {
+CommandReply call(const HostHandle& handle, std::string command, std::string json_args, std::string window,
+                  std::string origin) {
   CommandRequest request;
   request.command = std::move(command);
   request.window_label = std::move(window);
+  request.origin = std::move(origin);
   if (!json_args.empty()) request.json.Parse(json_args.c_str(), json_args.size());
   return dispatch(handle, std::move(request));
 }
 
-CommandReply call_raw(const HostHandle& handle, std::string command, Bytes body, Headers headers, std::string window) {
+CommandReply call_raw(const HostHandle& handle, std::string command, Bytes body, Headers headers, std::string window,
+                      std::string origin) {
   CommandRequest request;
   request.command = std::move(command);
   request.window_label = std::move(window);
+  request.origin = std::move(origin);
   request.raw = true;
   request.bytes = std::move(body);
   request.headers = std::move(headers);

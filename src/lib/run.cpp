@@ -34,8 +34,11 @@ host::AppContext create_context() {
 
 void run() {
   host::AppBuilder builder(host::make_gtk_backend());
-  configure_app(builder,
-                StartupPlugins{host::single_instance_plugin, host::process_plugin, host::global_shortcut_plugin});
+  configure_app(builder, StartupPlugins{.single_instance = host::single_instance_plugin,
+                                        .process = host::process_plugin,
+                                        .dialog = host::dialog_plugin,
+                                        .opener = [] { return host::opener_plugin(); },
+                                        .global_shortcut = host::global_shortcut_plugin});
   host::Result<host::App> app = builder.build(create_context());
   if (!app) {
     std::fprintf(stderr, "error while building Quillet: %s\n", app.error().c_str());

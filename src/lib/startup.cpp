@@ -14,10 +14,11 @@ namespace quillet {
 void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins) {
   // First, so a second launch hands over and ends before anything else is set up.
   builder.plugin(plugins.single_instance(on_second_instance));
-  // The dialog plugin is registered here, once the host provides it.
+  builder.plugin(plugins.dialog());
   builder.manage_state<PendingOpen>();
   builder.manage_state<Store>();
-  // The opener and updater plugins are registered here, in that order, once the host provides them.
+  builder.plugin(plugins.opener());
+  // The updater plugin is registered here, after the opener, once the host provides it.
   builder.plugin(plugins.process());
   builder.plugin(plugins.global_shortcut(quick_capture));
   builder.invoke_handler(dispatch_command);

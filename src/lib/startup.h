@@ -15,6 +15,8 @@ namespace quillet {
 struct StartupPlugins {
   std::function<std::unique_ptr<host::Plugin>(host::SecondInstanceFn)> single_instance;
   std::function<std::unique_ptr<host::Plugin>()> process;
+  std::function<std::unique_ptr<host::Plugin>()> dialog;
+  std::function<std::unique_ptr<host::Plugin>()> opener;
   std::function<std::unique_ptr<host::Plugin>(host::ShortcutHandler)> global_shortcut;
 };
 

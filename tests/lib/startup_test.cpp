@@ -17,7 +17,8 @@ namespace {
 TEST(StartupTest, RegistersPluginsAfterStatesAndInstallsTheHandlers) {
   auto test = testing::make_test_app();
   // Set up during the build in registration order, with both states already managed.
-  EXPECT_EQ(*test->plugin_log, (std::vector<std::string>{"single-instance", "process", "global-shortcut"}));
+  EXPECT_EQ(*test->plugin_log,
+            (std::vector<std::string>{"single-instance", "dialog", "opener", "process", "global-shortcut"}));
   EXPECT_TRUE(test->second_instance);
   EXPECT_TRUE(test->handle.shared().command_handler);
   EXPECT_TRUE(test->handle.shared().setup);

@@ -78,15 +78,22 @@ inline std::unique_ptr<TestApp> make_test_app(
     std::filesystem::path data_dir = "/nonexistent") {
   auto test = std::make_unique<TestApp>();
   host::AppBuilder builder = host::testing::test_builder(test->record);
-  StartupPlugins plugins{[t = test.get()](host::SecondInstanceFn fn) {
-                           t->second_instance = std::move(fn);
-                           return std::make_unique<RecordingPlugin>("single-instance", t->plugin_log);
-                         },
-                         [t = test.get()] { return std::make_unique<RecordingPlugin>("process", t->plugin_log); },
-                         [t = test.get()](host::ShortcutHandler handler) {
-                           t->shortcuts->handler = std::move(handler);
-                           return std::make_unique<FakeShortcutPlugin>(t->shortcuts, t->plugin_log);
-                         }};
+  auto recorder = [log = test->plugin_log](std::string name) {
+    return [log, name] { return std::make_unique<RecordingPlugin>(name, log); };
+  };
+  StartupPlugins plugins{.single_instance =
+                             [t = test.get()](host::SecondInstanceFn fn) {
+                               t->second_instance = std::move(fn);
+                               return std::make_unique<RecordingPlugin>("single-instance", t->plugin_log);
+                             },
+                         .process = recorder("process"),
+                         .dialog = recorder("dialog"),
+                         .opener = recorder("opener"),
+                         .global_shortcut =
+                             [t = test.get()](host::ShortcutHandler handler) {
+                               t->shortcuts->handler = std::move(handler);
+                               return std::make_unique<FakeShortcutPlugin>(t->shortcuts, t->plugin_log);
+                             }};
   configure_app(builder, plugins);
   builder.args(std::move(args)).cwd("/").data_dir(std::move(data_dir));
   host::Result<host::App> built = builder.build(std::move(context));

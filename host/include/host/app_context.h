@@ -55,15 +55,21 @@ struct UpdaterSettings {
   std::string arch = "x86_64";
 };
 
-// Which framework commands ("plugin:<area>|<command>") pages may call, and from which windows.
+// Which framework commands ("plugin:<area>|<command>") pages under APP_ORIGIN may call, and from
+// which windows.
 struct CapabilitySet {
   std::vector<std::string> window_patterns;  // "*" matches any run of characters
   std::set<std::string, std::less<>> granted;
+  // Every command the permission definitions name, granted or not.
+  std::set<std::string, std::less<>> defined;
   // Scope of the opener's open_url: patterns where "*" matches any run of characters.
   std::vector<std::string> opener_url_scope;
 
   bool window_matches(std::string_view label) const;
   bool allows(std::string_view window_label, std::string_view command) const;
+  // As above, for a page of that origin: only the app's own pages get anything.
+  bool allows(std::string_view window_label, std::string_view origin, std::string_view command) const;
+  bool defines(std::string_view command) const;
   bool url_in_opener_scope(std::string_view url) const;
 };
 

@@ -38,6 +38,7 @@ struct CommandRequest {
   Bytes bytes;
   Headers headers;
   std::string window_label;  // taken from the calling web view, never from the page
+  std::string origin;        // the calling page's origin, as its request carried it
   HostHandle handle;
   std::function<void(CommandReply)> reply;
 };

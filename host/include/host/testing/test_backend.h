@@ -77,9 +77,11 @@ class TestBackend : public Backend {
 // A builder whose backend is a fresh TestBackend recording into `record`.
 AppBuilder test_builder(std::shared_ptr<TestBackend::Record> record);
 
-// Runs one command through the application's dispatch path and returns its single reply.
-CommandReply call(const HostHandle& handle, std::string command, std::string json_args, std::string window = "main");
+// Runs one command through the application's dispatch path and returns its single reply, as a
+// page of `origin` in the window `window` would call it.
+CommandReply call(const HostHandle& handle, std::string command, std::string json_args, std::string window = "main",
+                  std::string origin = std::string(APP_ORIGIN));
 CommandReply call_raw(const HostHandle& handle, std::string command, Bytes body, Headers headers,
-                      std::string window = "main");
+                      std::string window = "main", std::string origin = std::string(APP_ORIGIN));
 
 }  // namespace host::testing
