@@ -10,6 +10,7 @@
 #include "lib/note_window.h"
 #include "lib/note_store.h"
 #include "lib/open_paths.h"
+#include "lib/utf8_valid.h"
 
 namespace quillet {
 
@@ -17,6 +18,11 @@ namespace {
 
 // Each entry reads its arguments in order, runs its body and turns the outcome into the reply.
 using CommandEntry = host::CommandReply (*)(host::CommandRequest&);
+
+// Text the store could write but never read back is refused like any other unfit argument.
+host::CommandReply not_utf8(const host::CommandRequest& request, std::string_view key) {
+  return host::CommandReply::error(host::invalid_args_error(request.command, key, "text that is not valid UTF-8"));
+}
 
 host::CommandReply list_notes_command(host::CommandRequest& request) {
   auto list = list_notes(request.handle);
@@ -27,6 +33,7 @@ host::CommandReply list_notes_command(host::CommandRequest& request) {
 host::CommandReply save_note_command(host::CommandRequest& request) {
   auto note = read_any(request, "note");
   if (!note) return host::CommandReply::error(note.error());
+  if (!json_is_valid_utf8(note.value())) return not_utf8(request, "note");
   auto source = read_optional_text(request, "source");
   if (!source) return host::CommandReply::error(source.error());
   return reply_null(save_note(request.handle, note.value(), std::move(source).value()));
@@ -45,8 +52,10 @@ host::CommandReply get_layout_command(host::CommandRequest& request) {
 host::CommandReply set_layout_entry_command(host::CommandRequest& request) {
   auto id = read_text(request, "id");
   if (!id) return host::CommandReply::error(id.error());
+  if (!is_valid_utf8(id.value())) return not_utf8(request, "id");
   auto entry = read_any(request, "entry");
   if (!entry) return host::CommandReply::error(entry.error());
+  if (!json_is_valid_utf8(entry.value())) return not_utf8(request, "entry");
   return reply_null(set_layout_entry(request.handle, id.value(), entry.value()));
 }
 

@@ -47,4 +47,16 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+bool json_is_valid_utf8(const host::JsonValue& value) {
+  if (value.IsString()) return is_valid_utf8({value.GetString(), value.GetStringLength()});
+  if (value.IsArray()) {
+    for (const host::JsonValue& element : value.GetArray())
+      if (!json_is_valid_utf8(element)) return false;
+  } else if (value.IsObject()) {
+    for (const auto& member : value.GetObject())
+      if (!json_is_valid_utf8(member.name) || !json_is_valid_utf8(member.value)) return false;
+  }
+  return true;
+}
+
 }  // namespace quillet

@@ -307,6 +307,17 @@ TEST_F(NoteStoreTest, ArgumentsAreReadAsTheCommandTableSays) {
   EXPECT_FALSE(fs::exists(layout_));
   EXPECT_TRUE(changes().empty());
 
+  // A lone low surrogate escape would put bytes into the file that no later read accepts.
+  const std::string reason = ": text that is not valid UTF-8";
+  EXPECT_EQ(error("save_note", R"({"note": {"id": "a", "html": "x\udc00"}})"),
+            "invalid args `note` for command `save_note`" + reason);
+  EXPECT_EQ(error("set_layout_entry", R"({"id": "a", "entry": {"\udc00": 1}})"),
+            "invalid args `entry` for command `set_layout_entry`" + reason);
+  EXPECT_EQ(error("set_layout_entry", R"({"id": "\udfff", "entry": 1})"),
+            "invalid args `id` for command `set_layout_entry`" + reason);
+  EXPECT_FALSE(fs::exists(notes_));
+  EXPECT_FALSE(fs::exists(layout_));
+
   CommandReply raw = host::testing::call_raw(test_->handle, "delete_note", {'{', '}'}, {});
   EXPECT_EQ(raw.kind, CommandReply::Kind::Error);
   EXPECT_TRUE(raw.text.starts_with("invalid args `id` for command `delete_note`: ")) << raw.text;
