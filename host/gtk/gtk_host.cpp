@@ -159,7 +159,7 @@ void GtkHost::exec_self() {
 
 Result<void> GtkHost::emit(std::optional<std::string> target_label, std::string event, std::string payload_json) {
   JsonDocument payload;
-  payload.Parse(payload_json.data(), payload_json.size());
+  parse_json(payload, payload_json.data(), payload_json.size());
   if (payload.HasParseError()) return fail("event payload is not valid JSON");
   if (target_label && !has_window(*target_label)) return fail("window not found: " + *target_label);
   std::string script = event_dispatch_script(event, payload_json);

@@ -107,7 +107,7 @@ void GtkHost::handle_ipc(WebKitURISchemeRequest* request) {
     if (body.value().empty()) {
       call.json.SetNull();
     } else {
-      call.json.Parse(reinterpret_cast<const char*>(body.value().data()), body.value().size());
+      parse_json(call.json, reinterpret_cast<const char*>(body.value().data()), body.value().size());
       if (call.json.HasParseError()) return pending->send(CommandReply::error("the request body is not valid JSON"));
     }
   } else {

@@ -94,7 +94,7 @@ CommandReply call(const HostHandle& handle, std::string command, std::string jso
   request.command = std::move(command);
   request.window_label = std::move(window);
   request.origin = std::move(origin);
-  if (!json_args.empty()) request.json.Parse(json_args.c_str(), json_args.size());
+  if (!json_args.empty()) parse_json(request.json, json_args.c_str(), json_args.size());
   return dispatch(handle, std::move(request));
 }
 

@@ -85,6 +85,18 @@ class DrivenBoardTests(DrivenCase):
         with open(target, "rb") as written:
             self.assertEqual(written.read(), b"\x00\x01\xfe\xff")
 
+    def test_saved_notes_come_back_with_every_number_exact(self):
+        same = self.js("const points = Array.from({length: 300}, () => ({x: Math.random() * 1000, y: -Math.random(),"
+                       "  p: Math.random() / 7}));"
+                       "const note = {id: 'n1', html: 'caf\\u00e9 \\u2014 \\ud83d\\udcdd', strokes: [{points}],"
+                       "  createdAt: 1781600000123};"
+                       "await hostBridge.invoke('save_note', {note, source: 'w1'});"
+                       "const [back] = await hostBridge.invoke('list_notes');"
+                       "const canon = (v) => JSON.stringify(v, (k, x) => x && typeof x === 'object' && !Array.isArray(x)"
+                       "  ? Object.fromEntries(Object.entries(x).sort()) : x);"
+                       "return canon(back) === canon(note);")
+        self.assertTrue(same)
+
     def test_second_launch_hands_its_files_to_the_board_and_opens_no_window(self):
         folder = self.env.path("home", "notes")
         os.makedirs(folder)

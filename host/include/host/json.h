@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace host {
 
 using JsonValue = rapidjson::Value;
 using JsonDocument = rapidjson::Document;
+
+// Parses JSON text keeping every double's exact value (the default flags may be one unit off).
+inline void parse_json(JsonDocument& document, const char* text, std::size_t length) {
+  document.Parse<rapidjson::kParseFullPrecisionFlag>(text, length);
+}
 
 // Compact JSON text of a value, as replies and event payloads carry it.
 inline std::string to_json(const JsonValue& value) {
