@@ -11,7 +11,7 @@ describe('sanitizeNoteHtml', () => {
     ['a font element', '<font color="red">red</font>', 'red'],
     ['a template', '<template><b>kept?</b></template>t', 't'],
     ['a style element', '<style>b{color:red}</style>s', 's'],
-    ['iframe and object', '<iframe>f</iframe><object>o</object>z', 'z'],
+    ['an object', '<object><b>o</b></object>z', 'z'],
     ['a comment', 'a<!-- note -->b', 'ab'],
     ['nested blocks', '<div><p>one</p><div>two</div></div>', '<div><p>one</p><div>two</div></div>'],
     ['a self-closing line break', 'a<br/>b', 'a<br>b'],
@@ -37,6 +37,15 @@ describe('sanitizeNoteHtml', () => {
     script.textContent = 'alert("<x>")';
     svg.append(script, document.createTextNode('&'));
     expect(convertNode(svg)).toBe('alert("&lt;x&gt;")&amp;');
+  });
+});
+
+describe('convertNode', () => {
+  // Kept out of a parsed document: the test DOM would try to load the frame.
+  it('drops an iframe with its content', () => {
+    const frame = document.createElement('iframe');
+    frame.append(document.createTextNode('inside'));
+    expect(convertNode(frame)).toBe('');
   });
 });
 
