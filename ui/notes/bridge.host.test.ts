@@ -48,7 +48,8 @@ describe('bridge with the desktop host', () => {
   });
 
   it('normalises listed notes in store order and drops what is not a note', async () => {
-    installFakeBridge(async (cmd) => (cmd === 'list_notes' ? [{ id: 'b', title: 'x' }, { id: '' }, 5, { id: 'a' }] : null));
+    const stored = [{ id: 'b', title: 'x' }, { id: '' }, 5, { id: 'a' }];
+    installFakeBridge(async (cmd) => (cmd === 'list_notes' ? stored : null));
     const notes = await listNotes();
     expect(notes.map((n) => n.id)).toEqual(['b', 'a']);
     expect(notes[0]).not.toHaveProperty('title');
@@ -70,9 +71,11 @@ describe('bridge with the desktop host', () => {
     const left = monitor(-1920, 0, 1920, 1080, { position: { x: -1920, y: 0 }, size: { width: 1920, height: 1040 } });
     const main = monitor(0, 0, 1440, 900, { position: { x: 0, y: 25 }, size: { width: 1440, height: 875 } });
     const bare = monitor(1440, 0, 800, 600, null);
-    installFakeBridge(async (cmd) =>
-      cmd === 'plugin:window|available_monitors' ? [left, main, bare] : cmd === 'plugin:window|primary_monitor' ? main : null,
-    );
+    const answers: Record<string, unknown> = {
+      'plugin:window|available_monitors': [left, main, bare],
+      'plugin:window|primary_monitor': main,
+    };
+    installFakeBridge(async (cmd) => answers[cmd]);
     expect(await listMonitors()).toStrictEqual([
       { x: 0, y: 25, w: 1440, h: 875 },
       { x: -1920, y: 0, w: 1920, h: 1040 },

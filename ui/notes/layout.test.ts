@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 
-import { clampToMonitors, isFiniteNumber, normalizeLayout, openLayoutIds, overlapArea, type LayoutEntry } from './layout';
+import {
+  clampToMonitors,
+  isFiniteNumber,
+  normalizeLayout,
+  openLayoutIds,
+  overlapArea,
+  type LayoutEntry,
+} from './layout';
 
 const entry = (x: number, y: number, w: number, h: number, open = true): LayoutEntry => ({ x, y, w, h, open });
 
@@ -13,7 +20,12 @@ describe('normalizeLayout', () => {
         c: { x: 0, y: 0, w: 1, h: 1, open: 'false' },
         d: { x: 0, y: 0, w: 1, h: 1 },
       }),
-    ).toStrictEqual({ a: entry(11, -3, 300, 200), b: entry(0, -2, 1, 3), c: entry(0, 0, 1, 1), d: entry(0, 0, 1, 1, false) });
+    ).toStrictEqual({
+      a: entry(11, -3, 300, 200),
+      b: entry(0, -2, 1, 3),
+      c: entry(0, 0, 1, 1),
+      d: entry(0, 0, 1, 1, false),
+    });
   });
 
   it.each([
@@ -57,15 +69,16 @@ describe('overlapArea', () => {
 describe('clampToMonitors', () => {
   const primary = { x: 0, y: 0, w: 1440, h: 875 };
   const left = { x: -1920, y: 0, w: 1920, h: 1080 };
+  const rect = (x: number, y: number, w: number, h: number) => ({ x, y, w, h });
   it.each([
-    ['a window that overlaps nothing goes to the first area', entry(5000, 5000, 320, 340), [primary, left], { x: 1120, y: 535, w: 320, h: 340 }],
-    ['a small window grows to 220 x 44', entry(10, 10, 100, 30), [primary], { x: 10, y: 10, w: 220, h: 44 }],
-    ['a window larger than its area takes the area', entry(-50, -50, 3000, 2000), [primary], { x: 0, y: 0, w: 1440, h: 875 }],
-    ['the area overlapped most wins', entry(-300, 100, 320, 340), [primary, left], { x: -320, y: 100, w: 320, h: 340 }],
-    ['on equal overlaps the earlier area wins', entry(-160, 0, 320, 340), [primary, left], { x: 0, y: 0, w: 320, h: 340 }],
-    ['on equal overlaps the earlier area wins, either way', entry(-160, 0, 320, 340), [left, primary], { x: -320, y: 0, w: 320, h: 340 }],
-    ['an area of width 0 is never chosen', entry(10, 10, 320, 340), [{ x: 0, y: 0, w: 0, h: 900 }, left], { x: -320, y: 10, w: 320, h: 340 }],
-    ['an area smaller than the minimum bounds the size', entry(0, 0, 100, 30), [{ x: 0, y: 0, w: 200, h: 40 }], { x: 0, y: 0, w: 200, h: 40 }],
+    ['no overlap: the first area', entry(5000, 5000, 320, 340), [primary, left], rect(1120, 535, 320, 340)],
+    ['a small window grows to 220 x 44', entry(10, 10, 100, 30), [primary], rect(10, 10, 220, 44)],
+    ['a window larger than its area takes the area', entry(-50, -50, 3000, 2000), [primary], rect(0, 0, 1440, 875)],
+    ['the area overlapped most wins', entry(-300, 100, 320, 340), [primary, left], rect(-320, 100, 320, 340)],
+    ['a tie: the earlier area wins', entry(-160, 0, 320, 340), [primary, left], rect(0, 0, 320, 340)],
+    ['a tie, other order: earlier wins', entry(-160, 0, 320, 340), [left, primary], rect(-320, 0, 320, 340)],
+    ['an area of width 0: never chosen', entry(10, 10, 320, 340), [rect(0, 0, 0, 900), left], rect(-320, 10, 320, 340)],
+    ['an area below the minimum: its size', entry(0, 0, 100, 30), [rect(0, 0, 200, 40)], rect(0, 0, 200, 40)],
   ])('%s', (_name, given, areas, expected) => {
     expect(clampToMonitors(given, areas)).toStrictEqual(expected);
   });

@@ -2,6 +2,9 @@ import { describe, expect, it } from 'vitest';
 
 import { convertNode, escapeHtmlText, sanitizeNoteHtml } from './sanitize';
 
+const EVERY_ALLOWED =
+  '<ul><li><em>e</em><u>u</u><s>s</s><strike>k</strike><del>d</del><span>n</span></li></ul><ol><li><i>i</i></li></ol>';
+
 describe('sanitizeNoteHtml', () => {
   it.each([
     ['empty input', '', ''],
@@ -16,7 +19,7 @@ describe('sanitizeNoteHtml', () => {
     ['nested blocks', '<div><p>one</p><div>two</div></div>', '<div><p>one</p><div>two</div></div>'],
     ['a self-closing line break', 'a<br/>b', 'a<br>b'],
     ['upper-case names', '<DIV><STRONG>x</STRONG></DIV>', '<div><strong>x</strong></div>'],
-    ['every allowed element', '<ul><li><em>e</em><u>u</u><s>s</s><strike>k</strike><del>d</del><span>n</span></li></ul><ol><li><i>i</i></li></ol>', '<ul><li><em>e</em><u>u</u><s>s</s><strike>k</strike><del>d</del><span>n</span></li></ul><ol><li><i>i</i></li></ol>'],
+    ['every allowed element', EVERY_ALLOWED, EVERY_ALLOWED],
     ['styles and classes', '<span style="color:red" class="c">x</span>', '<span>x</span>'],
     ['special characters in text', 'a < b & "c" > d', 'a &lt; b &amp; "c" &gt; d'],
     ['a no-break space entity', 'a&nbsp;b&amp;c', 'a\u00a0b&amp;c'],

@@ -23,7 +23,7 @@ function bodyOf(i: number, marker = ''): string {
   return (
     `<div>${marker}<b>${sentence(i, 4)}</b></div><div>${sentence(i + 1, 14)}</div>` +
     `<ul><li>${sentence(i + 2, 6)}</li><li>${sentence(i + 3, 6)} &amp; more</li></ul>` +
-    `<div><br></div><div><i>${sentence(i + 4, 12)}</i> ${sentence(i + 5, 10)}.</div>`
+    `<div><br></div><div><i>${sentence(i + 4, 12)}</i> ${sentence(i + 5, 20)}.</div>`
   );
 }
 

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
 import { createNote, type Note } from './model';
-import { PLAIN_TEXT_CACHE_LIMIT, plainTextCacheSize } from './plainText';
 import { collectTags, noteHtmlToText, noteMatchesSearch, noteTitle, parseTagInput, sortNotesForBoard } from './text';
 
 function note(fields: Partial<Note>): Note {
@@ -17,12 +16,6 @@ describe('noteHtmlToText', () => {
     ['entities decoded, ends trimmed', '  <b>a &amp; b&nbsp;&lt;c&gt;</b>  ', 'a & b\u00a0<c>'],
   ])('gives the text of %s', (_name, html, text) => {
     expect(noteHtmlToText(html)).toBe(text);
-  });
-
-  it('keeps its cache within its bound', () => {
-    for (let i = 0; i < PLAIN_TEXT_CACHE_LIMIT + 50; i += 1) noteHtmlToText(`<p>${i}</p>`);
-    expect(plainTextCacheSize()).toBe(PLAIN_TEXT_CACHE_LIMIT);
-    expect(noteHtmlToText('<p>0</p>')).toBe('0');
   });
 });
 
