@@ -100,10 +100,7 @@ export function parseNoteFile(bytes: Uint8Array): ParsedNoteFile {
 
   const manifestBytes = entries[MANIFEST_ENTRY];
   if (manifestBytes === undefined) throw new NoteFileError('This is not a Quillet file (manifest is missing).');
-  const manifest = parseJson(
-    strFromU8(manifestBytes),
-    'This Quillet file is damaged (its manifest is unreadable).',
-  );
+  const manifest = parseJson(strFromU8(manifestBytes), 'This Quillet file is damaged (its manifest is unreadable).');
   if (!isObject(manifest) || manifest.format !== NOTE_FILE_FORMAT) {
     throw new NoteFileError('This is not a Quillet file.');
   }

@@ -110,6 +110,16 @@ describe('without the host', () => {
     await expect(takePendingOpen()).resolves.toEqual([]);
   });
 
+  // The chooser is answered by the event the browser sends; the file input is gone afterwards.
+  it.each(['cancel', 'change'])('picks nothing on %s without a file', async (event) => {
+    vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(function (this: HTMLInputElement) {
+      expect([this.type, this.accept, this.isConnected]).toEqual(['file', '.quillet', true]);
+      this.dispatchEvent(new Event(event));
+    });
+    await expect(pickNoteFile()).resolves.toBeNull();
+    expect(document.querySelectorAll('input')).toHaveLength(0);
+  });
+
   it('downloads the file under the suggested name and revokes the address later', async () => {
     const created = vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:x');
     const revoked = vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
