@@ -1,0 +1,54 @@
+// Validation of one note read from a note file, before the note model's normaliser repairs it.
+import { normalizeNote, type Note } from '../notes/model';
+import { NoteFileError } from './noteFileError';
+
+export function isFiniteValue(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+function isPresent(value: unknown): boolean {
+  return value !== null && value !== undefined;
+}
+
+function isValidPoint(point: unknown): boolean {
+  return Array.isArray(point) && point.length >= 3 && point.slice(0, 3).every(isFiniteValue);
+}
+
+// Property reads on a primitive give undefined, so a number or string fails the field tests below.
+type Loose = Record<string, unknown>;
+
+// The first fault found names the note by its place in the file (counted from 1).
+function firstFault(raw: unknown): string | null {
+  if (!raw || typeof raw !== 'object') return ' is not a note.';
+  const note = raw as Loose;
+  if (typeof note.id !== 'string' || note.id === '') return ' has no id.';
+  if (isPresent(note.html) && typeof note.html !== 'string') return ': text is not valid.';
+  if (isPresent(note.checklist)) {
+    if (!Array.isArray(note.checklist)) return ': checklist is not valid.';
+    for (const item of note.checklist as unknown[]) {
+      if (!item || typeof item !== 'object' || typeof (item as Loose).text !== 'string') {
+        return ': a checklist item is not valid.';
+      }
+    }
+  }
+  if (isPresent(note.strokes)) {
+    if (!Array.isArray(note.strokes)) return ': ink is not valid.';
+    for (const stroke of note.strokes as unknown[]) {
+      const s = stroke as Loose;
+      if (!stroke || typeof s.color !== 'string' || !isFiniteValue(s.size) || !Array.isArray(s.points)) {
+        return ': an ink stroke is not valid.';
+      }
+      if (!(s.points as unknown[]).every(isValidPoint)) return ': an ink point is not valid.';
+    }
+  }
+  if (isPresent(note.tags) && !Array.isArray(note.tags)) return ': tags are not valid.';
+  return null;
+}
+
+// The normalised note, or a NoteFileError naming the note's place and its first fault.
+export function validateImportedNote(raw: unknown, index: number): Note {
+  const fault = firstFault(raw);
+  const note = fault === null ? normalizeNote(raw) : null;
+  if (!note) throw new NoteFileError(`note ${index + 1}${fault ?? ' could not be read.'}`);
+  return note;
+}

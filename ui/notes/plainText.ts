@@ -1,0 +1,30 @@
+// The plain text of a note body, computed once per distinct body and kept in a bounded cache,
+// since the board filters every note on every keystroke.
+import { BoundedCache } from './boundedCache';
+import { parseBody } from './sanitize';
+
+interface PlainText {
+  text: string;
+  lower?: string;
+}
+
+// Room for every body of a large board, twice over.
+const PLAIN_TEXT_CACHE_LIMIT = 20_000;
+
+const cache = new BoundedCache<string, PlainText>(PLAIN_TEXT_CACHE_LIMIT);
+
+function convert(markup: string): PlainText {
+  if (markup === '') return { text: '' };
+  const marked = markup.replace(/<br\s*\/?>/gi, '\n').replace(/<\/(?:div|p|li)>/gi, '\n');
+  return { text: (parseBody(marked).textContent ?? '').replace(/\n{2,}/g, '\n').trim() };
+}
+
+export function noteHtmlToText(markup: string): string {
+  return cache.get(markup, convert).text;
+}
+
+// The plain text lower-cased, for the search.
+export function lowerPlainText(markup: string): string {
+  const entry = cache.get(markup, convert);
+  return (entry.lower ??= entry.text.toLowerCase());
+}

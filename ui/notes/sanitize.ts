@@ -1,0 +1,59 @@
+// The allow-list sanitiser every note body passes, on the web view's own HTML parser.
+
+// Upper case, as the parser reports HTML element names.
+export const ALLOWED_TAGS: ReadonlySet<string> = new Set([
+  'B',
+  'STRONG',
+  'I',
+  'EM',
+  'U',
+  'S',
+  'STRIKE',
+  'DEL',
+  'UL',
+  'OL',
+  'LI',
+  'DIV',
+  'P',
+  'BR',
+  'SPAN',
+]);
+
+// These vanish with everything inside them.
+export const DROPPED_TAGS: ReadonlySet<string> = new Set(['SCRIPT', 'STYLE', 'IFRAME', 'OBJECT', 'TEMPLATE']);
+
+const TEXT_NODE = 3;
+const ELEMENT_NODE = 1;
+
+export function escapeHtmlText(text: string): string {
+  return text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
+}
+
+// Parses the markup as the body of a complete document, as the sanitiser and the plain text need.
+export function parseBody(markup: string): HTMLElement {
+  return new DOMParser().parseFromString(`<body>${markup}</body>`, 'text/html').body;
+}
+
+function convertChildren(node: Node): string {
+  let out = '';
+  for (const child of node.childNodes) out += convertNode(child);
+  return out;
+}
+
+// SVG and MathML elements keep their own case ("svg", "script"), so they fall to the unwrap rule.
+export function convertNode(node: Node): string {
+  if (node.nodeType === TEXT_NODE) return escapeHtmlText(node.nodeValue ?? '');
+  if (node.nodeType !== ELEMENT_NODE) return '';
+  const name = node.nodeName;
+  if (DROPPED_TAGS.has(name)) return '';
+  const content = convertChildren(node);
+  if (!ALLOWED_TAGS.has(name)) return content;
+  if (name === 'BR') return '<br>';
+  const tag = name.toLowerCase();
+  return `<${tag}>${content}</${tag}>`;
+}
+
+export function sanitizeNoteHtml(markup: string): string {
+  if (markup === '') return '';
+  return convertChildren(parseBody(markup));
+}
