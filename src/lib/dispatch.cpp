@@ -7,8 +7,8 @@
 #include "lib/file_bytes.h"
 #include "lib/json_file_text.h"
 #include "lib/json_text.h"
-#include "lib/note_window.h"
 #include "lib/note_store.h"
+#include "lib/note_window.h"
 #include "lib/open_paths.h"
 #include "lib/utf8_valid.h"
 

@@ -1,16 +1,20 @@
 #include "lib/json_file_read.h"
 
 #include <fcntl.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "host/unique_fd.h"
+#include "lib/number_text.h"
 #include "lib/utf8_valid.h"
 
 namespace quillet {
@@ -19,8 +23,36 @@ namespace {
 
 host::Error system_error(int error) { return host::fail(std::strerror(error)); }
 
-// Full precision so every double reads back as the value that was written.
-constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
+constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag;
+
+// Builds the document from the parser's events, numbers as their marked text.
+class NumberTextHandler {
+ public:
+  explicit NumberTextHandler(host::JsonDocument& document) : document_(document) {}
+  bool Null() { return document_.Null(); }
+  bool Bool(bool b) { return document_.Bool(b); }
+  bool Int(int i) { return document_.Int(i); }
+  bool Uint(unsigned i) { return document_.Uint(i); }
+  bool Int64(std::int64_t i) { return document_.Int64(i); }
+  bool Uint64(std::uint64_t i) { return document_.Uint64(i); }
+  bool Double(double d) { return document_.Double(d); }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    marked_.assign(1, NUMBER_TEXT_MARK);
+    marked_.append(text, length);
+    // Copied into the document's pool, so copies of the document own their numbers too.
+    return document_.String(marked_.data(), static_cast<rapidjson::SizeType>(marked_.size()), true);
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
+  bool StartObject() { return document_.StartObject(); }
+  bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
+  bool EndObject(rapidjson::SizeType count) { return document_.EndObject(count); }
+  bool StartArray() { return document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType count) { return document_.EndArray(count); }
+
+ private:
+  host::JsonDocument& document_;
+  std::string marked_;
+};
 
 // A document takes at most about 3.3 times its compact text; memory never touched costs nothing.
 constexpr std::size_t kPoolPerTextByte = 4;
@@ -79,9 +111,16 @@ host::Result<ParsedJson> parse_json_text(std::string_view text) {
       std::make_unique<rapidjson::MemoryPoolAllocator<>>(memory.value().data(), memory.value().size(), kPoolChunk);
   auto document = std::make_unique<host::JsonDocument>(pool.get());
   // The parser takes a NUL as the end of the text; JSON text has none, so one is an error there.
-  document->Parse<kParseFlags>(text.data(), text.size());
-  if (document->HasParseError())
-    return host::fail(parse_error_text(text, document->GetParseError(), document->GetErrorOffset()));
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>> reader;
+  auto parse = [&](host::JsonDocument& target) {
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+    NumberTextHandler handler(target);
+    return !reader.Parse<kParseFlags>(stream, handler).IsError();
+  };
+  document->Populate(parse);
+  if (reader.HasParseError())
+    return host::fail(parse_error_text(text, reader.GetParseErrorCode(), reader.GetErrorOffset()));
   if (auto nul = text.find('\0'); nul != std::string_view::npos)
     return host::fail(parse_error_text(text, rapidjson::kParseErrorDocumentRootNotSingular, nul));
   return ParsedJson(std::move(memory).value(), std::move(pool), std::move(document));

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/number_text.h"
+
 namespace quillet {
 
 namespace {
@@ -28,7 +30,45 @@ constexpr auto kEscapeTable = [] {
   return table;
 }();
 
-void append_string(std::string& out, const char* text, std::size_t length) {
+// Collects the many small pieces of the text in a local block and hands them to the string in
+// large appends.
+class Appender {
+ public:
+  explicit Appender(std::string& out) : out_(out) {}
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+
+  void push_back(char c) {
+    if (used_ == kSize) flush();
+    block_[used_++] = c;
+  }
+  void append(const char* text, std::size_t length) {
+    if (length > kSize - used_) {
+      flush();
+      if (length > kSize / 2) {
+        out_.append(text, length);
+        return;
+      }
+    }
+    std::memcpy(block_ + used_, text, length);
+    used_ += length;
+  }
+  void append(std::string_view text) { append(text.data(), text.size()); }
+  // The text so far, all in the string.
+  std::string& flush() {
+    out_.append(block_, used_);
+    used_ = 0;
+    return out_;
+  }
+
+ private:
+  static constexpr std::size_t kSize = 16 * 1024;
+  std::string& out_;
+  std::size_t used_ = 0;
+  char block_[kSize];
+};
+
+void append_string(Appender& out, const char* text, std::size_t length) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t run = 0;
@@ -93,7 +133,7 @@ char* format_double(double d, char* first, char* last) {
   return std::copy(from, end, digits);
 }
 
-void append_number(std::string& out, const host::JsonValue& value) {
+void append_number(Appender& out, const host::JsonValue& value) {
   char buffer[40];
   char* end;
   if (value.IsDouble()) {
@@ -118,6 +158,7 @@ template <bool Pretty>
 class Writer {
  public:
   Writer(std::string& out, const TextDrain* drain) : out_(out), drain_(drain) {}
+  ~Writer() { out_.flush(); }
 
   void value(const host::JsonValue& value, int level) {
     switch (value.GetType()) {
@@ -131,7 +172,11 @@ class Writer {
         out_.append("true", 4);
         break;
       case rapidjson::kStringType:
-        append_string(out_, value.GetString(), value.GetStringLength());
+        if (auto number = number_text(value)) {
+          out_.append(*number);
+        } else {
+          append_string(out_, value.GetString(), value.GetStringLength());
+        }
         break;
       case rapidjson::kNumberType:
         append_number(out_, value);
@@ -147,9 +192,12 @@ class Writer {
 
  private:
   void maybe_drain() {
-    if (drain_ != nullptr && out_.size() >= kPiece) {
-      (*drain_)(out_);
-      out_.clear();
+    if (drain_ == nullptr || ++since_drain_check_ < kDrainCheckEvery) return;
+    since_drain_check_ = 0;
+    std::string& text = out_.flush();
+    if (text.size() >= kPiece) {
+      (*drain_)(text);
+      text.clear();
     }
   }
 
@@ -230,8 +278,12 @@ class Writer {
     out_.push_back('}');
   }
 
-  std::string& out_;
+  // Elements and members written between looks at the text's size.
+  static constexpr int kDrainCheckEvery = 64;
+
+  Appender out_;
   const TextDrain* drain_;
+  int since_drain_check_ = 0;
   std::vector<const Member*> scratch_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "lib/atomic_write.h"
 #include "lib/json_file_text.h"
+#include "lib/number_text.h"
 
 namespace quillet {
 
@@ -51,7 +52,7 @@ host::Result<std::filesystem::path> layout_path(const host::HostHandle& handle) 
 std::optional<std::string_view> note_id(const host::JsonValue& element) {
   if (!element.IsObject()) return std::nullopt;
   const host::JsonValue* id = last_member(element, "id");
-  if (id == nullptr || !id->IsString()) return std::nullopt;
+  if (id == nullptr || !is_text(*id)) return std::nullopt;
   return std::string_view(id->GetString(), id->GetStringLength());
 }
 

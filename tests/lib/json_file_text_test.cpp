@@ -11,6 +11,15 @@
 namespace quillet {
 namespace {
 
+// As a page's arguments arrive: numbers become integers or doubles.
+host::JsonDocument parse_page(const std::string& text) {
+  host::JsonDocument document;
+  host::parse_json(document, text.data(), text.size());
+  EXPECT_FALSE(document.HasParseError()) << text;
+  return document;
+}
+
+// As the store reads its files: numbers keep their text.
 host::JsonDocument parse(const std::string& text) {
   auto parsed = parse_json_text(text);
   EXPECT_TRUE(parsed.ok()) << parsed.error();
@@ -96,12 +105,15 @@ TEST(JsonFileTextTest, IntegersStayIntegersAndDoublesKeepTheirValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    host::JsonDocument value = parse(c.json);
+    host::JsonDocument value = parse_page(c.json);
     std::string written = pretty_json_text(value);
     EXPECT_EQ(written, c.written);
-    host::JsonDocument again = parse(written);
+    host::JsonDocument again = parse_page(written);
     EXPECT_EQ(again.IsDouble(), value.IsDouble());
     EXPECT_TRUE(again == value);
+    // Read back from a file, a number is written with the text it had.
+    EXPECT_EQ(pretty_json_text(parse(c.json)), c.json);
+    EXPECT_EQ(pretty_json_text(parse(written)), written);
   }
 }
 
@@ -114,7 +126,7 @@ TEST(JsonFileTextTest, EveryFiniteDoubleReadsBackAsItself) {
     if (!std::isfinite(d)) continue;
     host::JsonValue value(d);
     std::string written = pretty_json_text(value);
-    host::JsonDocument again = parse(written);
+    host::JsonDocument again = parse_page(written);
     ASSERT_TRUE(again.IsDouble()) << written;
     double read = again.GetDouble();
     ASSERT_EQ(std::memcmp(&d, &read, sizeof d), 0) << written;

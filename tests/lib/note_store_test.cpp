@@ -131,6 +131,9 @@ TEST_F(NoteStoreTest, ElementsThatAreNotNotesStayInPlaceAndExtraMembersAreDroppe
                                          "    {\n      \"id\": 3\n    },\n"
                                          "    {\n      \"id\": \"a\"\n    },\n"
                                          "    {\n      \"id\": \"b\"\n    }"));
+  // A number is no id, even one whose text is the id asked for.
+  ok("delete_note", R"({"id": "3"})");
+  EXPECT_EQ(ok("list_notes"), R"([5,"s",{"id":3},{"id":"a"},{"id":"b"}])");
 }
 
 TEST_F(NoteStoreTest, SaveReplacesTheFirstNoteWithItsIdInPlaceAndDeleteRemovesEveryOne) {

@@ -80,8 +80,7 @@ TEST(NoteWindowTest, FailuresOpenNothing) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"id": "broken"})", "window build failed"},
       {R"({"id": "a b"})", "invalid window label `note-a b`: only letters, digits, '-', '/', ':' and '_' are allowed"},
-      {R"({"id": 5})",
-       "invalid args `id` for command `open_note_window`: invalid type integer, expected a string"},
+      {R"({"id": 5})", "invalid args `id` for command `open_note_window`: invalid type integer, expected a string"},
       {R"({"id": "a", "alwaysOnTop": "yes"})", nullptr},
       {R"({"id": "a", "geo": [1, 2, 3]})", nullptr},
       {R"({"id": "a", "geo": {"x": 10.5, "y": 0, "w": 1, "h": 1}})", nullptr},
