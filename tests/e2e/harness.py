@@ -91,6 +91,25 @@ class Environment:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def start_window_manager(environment):
+    """Openbox on the environment's display, once it manages windows; stops with the environment's cleanup."""
+    process = environment.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + STARTUP_LIMIT
+    while "window id #" not in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=environment.env,
+                                              capture_output=True, text=True).stdout:
+        if time.monotonic() > deadline or process.poll() is not None:
+            kill_group(process)
+            raise RuntimeError("the window manager did not start")
+        time.sleep(0.05)
+    return process
+
+
+def net_wm_state(environment, window_id):
+    """The window's _NET_WM_STATE atoms, as the window manager keeps them."""
+    out = environment.run(["xprop", "-id", window_id, "_NET_WM_STATE"])
+    return set(re.findall(r"_NET_WM_STATE_\w+", out))
+
+
 class Driver:
     """WebKitWebDriver on a free port, and WebDriver sessions on a given program."""
 

@@ -41,8 +41,12 @@ class DrivenCase(AppCase):
 
     launch_args = ()
 
+    def before_launch(self):
+        pass
+
     def setUp(self):
         super().setUp()
+        self.before_launch()
         self.driver = harness.Driver(self.env)
         self.addCleanup(self.driver.stop)
         self.page = self.driver.session(QUILLET, "Quillet", self.launch_args)
@@ -125,6 +129,34 @@ class DrivenBoardTests(DrivenCase):
             with self.subTest(command):
                 self.assertEqual(self.js("try { await hostBridge.invoke(args[0], args[1]); } catch (e) { return e; }",
                                          command, args), f"Command {command} not allowed by ACL")
+
+
+class WindowManagerTests(DrivenCase):
+    """The board's own window calls as a window manager carries them out."""
+
+    def before_launch(self):
+        manager = harness.start_window_manager(self.env)
+        self.addCleanup(harness.kill_group, manager)
+
+    def call(self, command, args=None):
+        return self.js("return await hostBridge.invoke(args[0], args[1]);", "plugin:window|" + command, args or {})
+
+    def test_pin_maximize_and_minimize(self):
+        self.call("set_always_on_top", {"value": True})
+        wait_until(lambda: "_NET_WM_STATE_ABOVE" in harness.net_wm_state(self.env, self.window), "kept above")
+        self.call("set_always_on_top", {"value": False})
+        wait_until(lambda: "_NET_WM_STATE_ABOVE" not in harness.net_wm_state(self.env, self.window), "not above")
+        self.assertFalse(self.call("is_always_on_top"))
+
+        self.call("internal_toggle_maximize")
+        wait_until(lambda: self.call("is_maximized"), "maximized")
+        self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", harness.net_wm_state(self.env, self.window))
+        self.call("internal_toggle_maximize")
+        wait_until(lambda: not self.call("is_maximized"), "unmaximized")
+
+        self.call("minimize")
+        wait_until(lambda: self.call("is_minimized"), "minimized")
+        self.assertIn("_NET_WM_STATE_HIDDEN", harness.net_wm_state(self.env, self.window))
 
 
 class LaunchArgumentTests(DrivenCase):
