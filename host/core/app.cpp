@@ -43,9 +43,8 @@ void AppShared::dispatch(CommandRequest& request) {
     auto it = framework_commands.find(name);
     if (it == framework_commands.end()) {
       // Granted but without an implementation on this host: say so rather than pretend.
-      request.reply(CommandReply::error(capabilities.defines(name)
-                                            ? "Command " + std::string(name) + " is not supported on Linux"
-                                            : command_not_found_error(name)));
+      request.reply(
+          CommandReply::error(capabilities.defines(name) ? not_supported_error(name) : command_not_found_error(name)));
       return;
     }
     it->second(request);

@@ -16,4 +16,8 @@ std::string not_allowed_error(std::string_view command) {
   return "Command " + std::string(command) + " not allowed by ACL";
 }
 
+std::string not_supported_error(std::string_view command) {
+  return "Command " + std::string(command) + " is not supported on Linux";
+}
+
 }  // namespace host

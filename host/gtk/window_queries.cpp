@@ -99,11 +99,6 @@ void add_window_queries(FrameworkCommands& commands, GtkHost& host) {
     for (const std::string& label : host.window_labels()) list += (list.size() > 1 ? "," : "") + json_string(label);
     request.reply(CommandReply::json(list + "]"));
   });
-  // Mobile platform notions with nothing behind them on a desktop.
-  for (std::string_view name : {"activity_name", "scene_identifier"})
-    add_window_command(commands, host, name, [name](CommandRequest& request, HostWindow&) {
-      request.reply(CommandReply::error("Command " + std::string(name) + " is not supported on Linux"));
-    });
 }
 
 }  // namespace host::gtk

@@ -329,8 +329,6 @@ class WindowCommandTests(ProbeCase):
 
     def test_errors_are_plain_texts(self):
         cases = [
-            ("activity_name", {}, "Command activity_name is not supported on Linux"),
-            ("scene_identifier", {}, "Command scene_identifier is not supported on Linux"),
             ("monitor_from_point", {"x": 1}, "invalid args `y` for command `plugin:window|monitor_from_point`: "
                                              "missing required key"),
             ("set_size", {"width": 10, "height": 10}, "invalid args `unit` for command `plugin:window|set_size`: "

@@ -47,6 +47,8 @@ struct CommandRequest {
 std::string command_not_found_error(std::string_view command);
 std::string invalid_args_error(std::string_view command, std::string_view key, std::string_view reason);
 std::string not_allowed_error(std::string_view command);
+// A defined command that this host cannot carry out.
+std::string not_supported_error(std::string_view command);
 
 // The application's handler of every command without the "plugin:" form. It answers and returns
 // true, or returns false without answering and the framework answers "not found".
