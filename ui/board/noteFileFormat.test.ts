@@ -201,6 +201,12 @@ describe('parseNoteFile', () => {
     ['version 2, no app', withManifest({ format: 'quillet', version: 2 }), newer('')],
     ['version 2, empty app', withManifest({ ...MANIFEST, version: 2, appVersion: '' }), newer('')],
     ['version 2, app number', withManifest({ ...MANIFEST, version: 2, appVersion: 7 }), newer(' (7)')],
+    // A key named toString must not stop the message from being made.
+    [
+      'version 2, app object',
+      withManifest({ ...MANIFEST, version: 2, appVersion: { toString: 1 } }),
+      newer(' ([object Object])'),
+    ],
     ['version 2, no notes', archive({ 'manifest.json': { ...MANIFEST, version: 2 } }), newer(' (0.1.4)')],
     ['no notes entry', archive({ 'manifest.json': MANIFEST }), 'This Quillet file is damaged (the notes are missing).'],
     ['broken notes', withManifest(MANIFEST, '{"notes":[}'), 'This Quillet file is damaged (the notes are unreadable).'],

@@ -77,8 +77,17 @@ function parseJson(text: string, message: string): unknown {
   }
 }
 
+// String() throws for a parsed object whose own toString key is not a function.
+function asText(value: unknown): string {
+  try {
+    return String(value);
+  } catch {
+    return Object.prototype.toString.call(value);
+  }
+}
+
 function newerVersionMessage(appVersion: unknown): string {
-  const by = appVersion ? ` (${String(appVersion).slice(0, 20)})` : '';
+  const by = appVersion ? ` (${asText(appVersion).slice(0, 20)})` : '';
   return (
     `This file was made by a newer Quillet${by} and uses a format this version can't read. ` +
     'Update Quillet and try again.'
