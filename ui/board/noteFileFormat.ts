@@ -69,9 +69,10 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null;
 }
 
-function parseJson(text: string, message: string): unknown {
+// Decoding is inside the check too: an entry can unpack to more text than a string may hold.
+function parseJsonEntry(bytes: Uint8Array, message: string): unknown {
   try {
-    return JSON.parse(text);
+    return JSON.parse(strFromU8(bytes));
   } catch {
     throw new NoteFileError(message);
   }
@@ -109,7 +110,7 @@ export function parseNoteFile(bytes: Uint8Array): ParsedNoteFile {
 
   const manifestBytes = entries[MANIFEST_ENTRY];
   if (manifestBytes === undefined) throw new NoteFileError('This is not a Quillet file (manifest is missing).');
-  const manifest = parseJson(strFromU8(manifestBytes), 'This Quillet file is damaged (its manifest is unreadable).');
+  const manifest = parseJsonEntry(manifestBytes, 'This Quillet file is damaged (its manifest is unreadable).');
   if (!isObject(manifest) || manifest.format !== NOTE_FILE_FORMAT) {
     throw new NoteFileError('This is not a Quillet file.');
   }
@@ -119,7 +120,7 @@ export function parseNoteFile(bytes: Uint8Array): ParsedNoteFile {
 
   const notesBytes = entries[NOTES_ENTRY];
   if (notesBytes === undefined) throw new NoteFileError('This Quillet file is damaged (the notes are missing).');
-  const content = parseJson(strFromU8(notesBytes), 'This Quillet file is damaged (the notes are unreadable).');
+  const content = parseJsonEntry(notesBytes, 'This Quillet file is damaged (the notes are unreadable).');
   if (!isObject(content) || !Array.isArray(content.notes)) {
     throw new NoteFileError('This Quillet file is damaged (no notes list).');
   }
