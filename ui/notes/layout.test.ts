@@ -40,7 +40,13 @@ describe('normalizeLayout', () => {
     expect(normalizeLayout({ bad: value, good: entry(1, 2, 3, 4) })).toStrictEqual({ good: entry(1, 2, 3, 4) });
   });
 
-  it.each([['a string', 'layout'], ['null', null], ['nothing', undefined], ['a number', 7]])(
+  it.each([
+    ['a string', 'layout'],
+    ['null', null],
+    ['nothing', undefined],
+    ['a number', 7],
+    ['an array of entries', [{ x: 0, y: 0, w: 1, h: 1, open: true }]],
+  ])(
     'gives an empty map for %s',
     (_name, value) => {
       expect(normalizeLayout(value)).toStrictEqual({});

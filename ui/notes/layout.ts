@@ -35,9 +35,9 @@ function normalizeEntry(value: unknown): LayoutEntry | null {
 }
 
 // Object.entries and fromEntries keep the web view's key order and make every key, "__proto__"
-// too, an own entry of the map.
+// too, an own entry of the map. An array is not a map: its indices are no note ids.
 export function normalizeLayout(value: unknown): LayoutMap {
-  if (!isJsonObject(value)) return {};
+  if (!isJsonObject(value) || Array.isArray(value)) return {};
   const kept: [string, LayoutEntry][] = [];
   for (const [id, stored] of Object.entries(value)) {
     const entry = normalizeEntry(stored);
