@@ -33,4 +33,23 @@ describe('BoundedCache', () => {
     cache.get(1, compute);
     expect(compute.mock.calls.map(([key]) => key)).toEqual([1, 2, 3, 4, 5]);
   });
+
+  it('keeps the weight of its entries within the weight limit', () => {
+    const cache = new BoundedCache<string, string>(100, 10, (key) => key.length);
+    for (let i = 0; i < 20; i += 1) {
+      const key = `k${i}`.padEnd(4, '.');
+      expect(cache.get(key, (k) => k.toUpperCase())).toBe(key.toUpperCase());
+      expect(cache.weight).toBeLessThanOrEqual(10);
+    }
+    expect(cache.size).toBeGreaterThan(0);
+  });
+
+  it('hands back a value too heavy to keep without keeping it', () => {
+    const compute = vi.fn((key: string) => key.length);
+    const cache = new BoundedCache<string, number>(100, 10, (key) => key.length);
+    expect(cache.get('heavy!', compute)).toBe(6);
+    expect(cache.get('heavy!', compute)).toBe(6);
+    expect(compute).toHaveBeenCalledTimes(2);
+    expect([cache.size, cache.weight]).toEqual([0, 0]);
+  });
 });

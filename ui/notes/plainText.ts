@@ -8,10 +8,17 @@ interface PlainText {
   lower?: string;
 }
 
-// Room for every body of a large board, twice over.
+// Room for every body of a large board, twice over. Every saved edit of a body is a new key, so the
+// code units kept (body, text and its lower-case copy) are bounded too: a long session of typing in a
+// large note must not keep thousands of its copies.
 const PLAIN_TEXT_CACHE_LIMIT = 20_000;
+const PLAIN_TEXT_CACHE_CODE_UNITS = 32 * 1024 * 1024;
 
-const cache = new BoundedCache<string, PlainText>(PLAIN_TEXT_CACHE_LIMIT);
+const cache = new BoundedCache<string, PlainText>(
+  PLAIN_TEXT_CACHE_LIMIT,
+  PLAIN_TEXT_CACHE_CODE_UNITS,
+  (markup, entry) => markup.length + 2 * entry.text.length,
+);
 
 function convert(markup: string): PlainText {
   if (markup === '') return { text: '' };
