@@ -1,10 +1,13 @@
 #include "lib/dispatch.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib/command_args.h"
 #include "lib/command_reply.h"
 #include "lib/file_bytes.h"
+#include "lib/json_file_read.h"
 #include "lib/json_file_text.h"
 #include "lib/json_text.h"
 #include "lib/note_store.h"
@@ -24,6 +27,15 @@ host::CommandReply not_utf8(const host::CommandRequest& request, std::string_vie
   return host::CommandReply::error(host::invalid_args_error(request.command, key, "text that is not valid UTF-8"));
 }
 
+// A value the store's reader would refuse once it sits `depth` levels down in its file.
+std::optional<host::CommandReply> too_deep(const host::CommandRequest& request, std::string_view key,
+                                           const host::JsonValue& value, int depth) {
+  int levels = MAX_JSON_NESTING - depth;
+  if (json_nesting_within(value, levels)) return std::nullopt;
+  return host::CommandReply::error(host::invalid_args_error(
+      request.command, key, "arrays and objects nested deeper than " + std::to_string(levels) + " levels"));
+}
+
 host::CommandReply list_notes_command(host::CommandRequest& request) {
   auto list = list_notes(request.handle);
   if (!list) return host::CommandReply::error(list.error());
@@ -33,6 +45,8 @@ host::CommandReply list_notes_command(host::CommandRequest& request) {
 host::CommandReply save_note_command(host::CommandRequest& request) {
   auto note = read_any(request, "note");
   if (!note) return host::CommandReply::error(note.error());
+  // Inside the document's object and its `notes` array.
+  if (auto refused = too_deep(request, "note", note.value(), 2)) return *refused;
   if (!json_is_valid_utf8(note.value())) return not_utf8(request, "note");
   auto source = read_optional_text(request, "source");
   if (!source) return host::CommandReply::error(source.error());
@@ -55,6 +69,7 @@ host::CommandReply set_layout_entry_command(host::CommandRequest& request) {
   if (!is_valid_utf8(id.value())) return not_utf8(request, "id");
   auto entry = read_any(request, "entry");
   if (!entry) return host::CommandReply::error(entry.error());
+  if (auto refused = too_deep(request, "entry", entry.value(), 1)) return *refused;
   if (!json_is_valid_utf8(entry.value())) return not_utf8(request, "entry");
   return reply_null(set_layout_entry(request.handle, id.value(), entry.value()));
 }

@@ -25,10 +25,14 @@ host::Error system_error(int error) { return host::fail(std::strerror(error)); }
 
 constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag;
 
-// Builds the document from the parser's events, numbers as their marked text.
+// Builds the document from the parser's events, numbers as their marked text. Refuses what the
+// parser itself lets through: a lone low-surrogate escape, which decodes to bytes that are not
+// UTF-8, and nesting beyond MAX_JSON_NESTING.
 class NumberTextHandler {
  public:
   explicit NumberTextHandler(host::JsonDocument& document) : document_(document) {}
+  // Why the handler stopped the parse, if it did.
+  const char* refusal() const { return refusal_; }
   bool Null() { return document_.Null(); }
   bool Bool(bool b) { return document_.Bool(b); }
   bool Int(int i) { return document_.Int(i); }
@@ -42,16 +46,40 @@ class NumberTextHandler {
     // Copied into the document's pool, so copies of the document own their numbers too.
     return document_.String(marked_.data(), static_cast<rapidjson::SizeType>(marked_.size()), true);
   }
-  bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
-  bool StartObject() { return document_.StartObject(); }
-  bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
-  bool EndObject(rapidjson::SizeType count) { return document_.EndObject(count); }
-  bool StartArray() { return document_.StartArray(); }
-  bool EndArray(rapidjson::SizeType count) { return document_.EndArray(count); }
+  bool String(const char* text, rapidjson::SizeType length, bool copy) {
+    return is_text(text, length) && document_.String(text, length, copy);
+  }
+  bool StartObject() { return enter() && document_.StartObject(); }
+  bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+    return is_text(text, length) && document_.Key(text, length, copy);
+  }
+  bool EndObject(rapidjson::SizeType count) {
+    --depth_;
+    return document_.EndObject(count);
+  }
+  bool StartArray() { return enter() && document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType count) {
+    --depth_;
+    return document_.EndArray(count);
+  }
 
  private:
+  bool enter() {
+    if (++depth_ <= MAX_JSON_NESTING) return true;
+    refusal_ = "recursion limit exceeded";
+    return false;
+  }
+  // The text was checked as UTF-8, so only an escape can have made the byte 0xED start a surrogate.
+  bool is_text(const char* text, rapidjson::SizeType length) {
+    if (std::memchr(text, 0xED, length) == nullptr || is_valid_utf8({text, length})) return true;
+    refusal_ = rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid);
+    return false;
+  }
+
   host::JsonDocument& document_;
   std::string marked_;
+  int depth_ = 0;
+  const char* refusal_ = nullptr;
 };
 
 // A document takes at most about 3.3 times its compact text; memory never touched costs nothing.
@@ -60,8 +88,7 @@ constexpr std::size_t kPoolMinimum = 64 * 1024;
 // Chunks beyond the first block, should a document need more.
 constexpr std::size_t kPoolChunk = 1024 * 1024;
 
-std::string parse_error_text(std::string_view text, rapidjson::ParseErrorCode code, std::size_t offset) {
-  std::string message = rapidjson::GetParseError_En(code);
+std::string parse_error_text(std::string_view text, std::string message, std::size_t offset) {
   if (!message.empty() && message.back() == '.') message.pop_back();
   offset = std::min(offset, text.size());
   std::string_view before = text.substr(0, offset);
@@ -104,6 +131,19 @@ host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
   return text;
 }
 
+bool json_nesting_within(const host::JsonValue& value, int levels) {
+  if (value.IsArray()) {
+    if (levels < 1) return false;
+    for (const host::JsonValue& element : value.GetArray())
+      if (!json_nesting_within(element, levels - 1)) return false;
+  } else if (value.IsObject()) {
+    if (levels < 1) return false;
+    for (const auto& member : value.GetObject())
+      if (!json_nesting_within(member.value, levels - 1)) return false;
+  }
+  return true;
+}
+
 host::Result<ParsedJson> parse_json_text(std::string_view text) {
   auto memory = LargeBuffer::allocate(std::max(text.size() * kPoolPerTextByte, kPoolMinimum));
   if (!memory) return host::fail(memory.error());
@@ -112,17 +152,23 @@ host::Result<ParsedJson> parse_json_text(std::string_view text) {
   auto document = std::make_unique<host::JsonDocument>(pool.get());
   // The parser takes a NUL as the end of the text; JSON text has none, so one is an error there.
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>> reader;
+  const char* refusal = nullptr;
   auto parse = [&](host::JsonDocument& target) {
     rapidjson::MemoryStream bytes(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
     NumberTextHandler handler(target);
-    return !reader.Parse<kParseFlags>(stream, handler).IsError();
+    bool parsed = !reader.Parse<kParseFlags>(stream, handler).IsError();
+    refusal = handler.refusal();
+    return parsed;
   };
   document->Populate(parse);
-  if (reader.HasParseError())
-    return host::fail(parse_error_text(text, reader.GetParseErrorCode(), reader.GetErrorOffset()));
+  if (reader.HasParseError()) {
+    std::string message = refusal != nullptr ? refusal : rapidjson::GetParseError_En(reader.GetParseErrorCode());
+    return host::fail(parse_error_text(text, std::move(message), reader.GetErrorOffset()));
+  }
   if (auto nul = text.find('\0'); nul != std::string_view::npos)
-    return host::fail(parse_error_text(text, rapidjson::kParseErrorDocumentRootNotSingular, nul));
+    return host::fail(
+        parse_error_text(text, rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular), nul));
   return ParsedJson(std::move(memory).value(), std::move(pool), std::move(document));
 }
 

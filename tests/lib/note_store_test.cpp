@@ -86,6 +86,11 @@ TEST_F(NoteStoreTest, UnreadableOrInvalidNotesFileFailsEveryNoteCommandAndStaysU
       {"{\"notes\": [{\"id\": \"a\"},]}", "Invalid value at line 1 column 24"},
       {"", "The document is empty at line 1 column 1"},
       {"{\"notes\": [{\"id\": \"a\xff\"}]}", "the file's content is not valid UTF-8"},
+      // An escape that is half of a surrogate pair stands for no character.
+      {"{\"notes\": [\"\\udc00\"]}", "The surrogate pair in string is invalid at line 1 column 20"},
+      // 129 levels: the pretty form's indent grows with the square of the depth.
+      {"{\"notes\": [" + std::string(127, '[') + std::string(127, ']') + "]}",
+       "recursion limit exceeded at line 1 column 139"},
   };
   make_data_dir();
   for (const Case& c : cases) {
@@ -214,6 +219,8 @@ TEST_F(NoteStoreTest, LayoutEntriesAreStoredUnchangedWhateverTheirType) {
   EXPECT_TRUE(changes().empty());
 
   // A malformed map is replaced by one holding only the new entry.
+  put(layout_, "{\"n1\": \"\\udfff\"}");
+  EXPECT_EQ(ok("get_layout"), "{}");
   put(layout_, "{\"n1\": ");
   EXPECT_EQ(ok("get_layout"), "{}");
   ok("set_layout_entry", R"({"id": "z", "entry": true})");
@@ -221,7 +228,7 @@ TEST_F(NoteStoreTest, LayoutEntriesAreStoredUnchangedWhateverTheirType) {
 }
 
 TEST_F(NoteStoreTest, NotesAreWrittenInTheExactTextForm) {
-  ok("save_note", R"({"note": {"updatedAt": 1700000000123, "id": "n1", "html": "<p>a/b</p>\nc\u001f \"q\" \\ é",
+  ok("save_note", R"({"note": {"updatedAt": 1700000000123, "id": "n1", "html": "<p>a/b</p>\nc\u001f \"q\" \\ é 힣",
                       "checklist": [{"text": "x", "id": "c1", "done": false}], "strokes": [],
                       "tags": [], "pinned": true, "size": 2.5, "big": 18446744073709551615,
                       "low": -9223372036854775808}})");
@@ -234,7 +241,7 @@ TEST_F(NoteStoreTest, NotesAreWrittenInTheExactTextForm) {
                                          "          \"text\": \"x\"\n"
                                          "        }\n"
                                          "      ],\n"
-                                         "      \"html\": \"<p>a/b</p>\\nc\\u001f \\\"q\\\" \\\\ é\",\n"
+                                         "      \"html\": \"<p>a/b</p>\\nc\\u001f \\\"q\\\" \\\\ é 힣\",\n"
                                          "      \"id\": \"n1\",\n"
                                          "      \"low\": -9223372036854775808,\n"
                                          "      \"pinned\": true,\n"
@@ -245,7 +252,7 @@ TEST_F(NoteStoreTest, NotesAreWrittenInTheExactTextForm) {
                                          "    }"));
   EXPECT_EQ(ok("list_notes"),
             R"([{"big":18446744073709551615,"checklist":[{"done":false,"id":"c1","text":"x"}],)"
-            R"("html":"<p>a/b</p>\nc\u001f \"q\" \\ é","id":"n1","low":-9223372036854775808,"pinned":true,)"
+            R"("html":"<p>a/b</p>\nc\u001f \"q\" \\ é 힣","id":"n1","low":-9223372036854775808,"pinned":true,)"
             R"("size":2.5,"strokes":[],"tags":[],"updatedAt":1700000000123}])");
 }
 
@@ -320,6 +327,20 @@ TEST_F(NoteStoreTest, ArgumentsAreReadAsTheCommandTableSays) {
             "invalid args `id` for command `set_layout_entry`" + reason);
   EXPECT_FALSE(fs::exists(notes_));
   EXPECT_FALSE(fs::exists(layout_));
+
+  // Nothing is stored that the files could not be read back with: a note sits two levels deep in
+  // "notes.json", an entry one level in "layout.json", and the reader takes 128 levels.
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_EQ(error("save_note", R"({"note": {"id": "a", "x": )" + nested(126) + "}}"),
+            "invalid args `note` for command `save_note`: arrays and objects nested deeper than 126 levels");
+  EXPECT_EQ(error("set_layout_entry", R"({"id": "a", "entry": )" + nested(128) + "}"),
+            "invalid args `entry` for command `set_layout_entry`: arrays and objects nested deeper than 127 levels");
+  EXPECT_FALSE(fs::exists(notes_));
+  EXPECT_FALSE(fs::exists(layout_));
+  ok("save_note", R"({"note": {"id": "a", "x": )" + nested(125) + "}}");
+  ok("set_layout_entry", R"({"id": "a", "entry": )" + nested(127) + "}");
+  EXPECT_EQ(ok("list_notes"), R"([{"id":"a","x":)" + nested(125) + "}]");
+  EXPECT_EQ(ok("get_layout"), R"({"a":)" + nested(127) + "}");
 
   CommandReply raw = host::testing::call_raw(test_->handle, "delete_note", {'{', '}'}, {});
   EXPECT_EQ(raw.kind, CommandReply::Kind::Error);
