@@ -109,6 +109,9 @@ void GtkHost::handle_ipc(WebKitURISchemeRequest* request) {
     } else {
       parse_json(call.json, reinterpret_cast<const char*>(body.value().data()), body.value().size());
       if (call.json.HasParseError()) return pending->send(CommandReply::error("the request body is not valid JSON"));
+      if (!json_depth_within(call.json, MAX_JSON_DEPTH))
+        return pending->send(CommandReply::error("the request body nests arrays and objects deeper than " +
+                                                 std::to_string(MAX_JSON_DEPTH) + " levels"));
     }
   } else {
     call.raw = true;

@@ -31,7 +31,7 @@ host::CommandReply not_utf8(const host::CommandRequest& request, std::string_vie
 std::optional<host::CommandReply> too_deep(const host::CommandRequest& request, std::string_view key,
                                            const host::JsonValue& value, int depth) {
   int levels = MAX_JSON_NESTING - depth;
-  if (json_nesting_within(value, levels)) return std::nullopt;
+  if (host::json_depth_within(value, levels)) return std::nullopt;
   return host::CommandReply::error(host::invalid_args_error(
       request.command, key, "arrays and objects nested deeper than " + std::to_string(levels) + " levels"));
 }

@@ -131,19 +131,6 @@ host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
   return text;
 }
 
-bool json_nesting_within(const host::JsonValue& value, int levels) {
-  if (value.IsArray()) {
-    if (levels < 1) return false;
-    for (const host::JsonValue& element : value.GetArray())
-      if (!json_nesting_within(element, levels - 1)) return false;
-  } else if (value.IsObject()) {
-    if (levels < 1) return false;
-    for (const auto& member : value.GetObject())
-      if (!json_nesting_within(member.value, levels - 1)) return false;
-  }
-  return true;
-}
-
 host::Result<ParsedJson> parse_json_text(std::string_view text) {
   auto memory = LargeBuffer::allocate(std::max(text.size() * kPoolPerTextByte, kPoolMinimum));
   if (!memory) return host::fail(memory.error());

@@ -46,10 +46,7 @@ class ParsedJson {
 
 // Arrays and objects nested deeper than this are not read: the reader recurses, and the pretty
 // form's indentation grows with the square of the depth.
-inline constexpr int MAX_JSON_NESTING = 128;
-
-// Whether the value holds no more than `levels` nested arrays and objects (itself included).
-bool json_nesting_within(const host::JsonValue& value, int levels);
+inline constexpr int MAX_JSON_NESTING = host::MAX_JSON_DEPTH;
 
 // Parses JSON text already known to be UTF-8; fails with the parser's message followed by the line and column (1-based,
 // columns in bytes) where parsing stopped.

@@ -113,6 +113,13 @@ class IpcTests(ProbeCase):
         self.assertEqual(self.js("return await hostBridge.invoke('echo', args[0]);", value), value)
         self.assertEqual(self.js("return await hostBridge.invoke('echo');"), {})
 
+    def test_nesting_is_passed_on_up_to_its_limit(self):
+        nested = "const nest = (n) => JSON.parse('['.repeat(n) + ']'.repeat(n));"
+        self.assertEqual(self.js(nested + "return JSON.stringify(await hostBridge.invoke('echo', {a: nest(127)}));"),
+                         '{"a":' + "[" * 127 + "]" * 127 + "}")
+        error = self.rejection(nested + "return await hostBridge.invoke('echo', {a: nest(128)});")
+        self.assertEqual(error.text, "the request body nests arrays and objects deeper than 128 levels")
+
     def test_raw_bytes_both_ways_with_a_header(self):
         cases = [
             ("new Uint8Array([0, 1, 255])", [0, 1, 255]),
