@@ -13,7 +13,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import Xvfb, kill_group  # noqa: E402
-from startup import kill_pids, on_signal, pss_kib, print_table, process_tree, window_mapped  # noqa: E402
+from startup import (kill_pids, on_signal, print_table, process_tree, pss_kib, start_program,  # noqa: E402
+                     window_mapped)
 
 LIMIT = 60  # seconds; a guard against hangs, never a measured quantity
 STEPS = (1, 5, 20)
@@ -39,21 +40,10 @@ def measure(display, executable, settle):
     process = None
     seen = set()
     try:
-        env = dict(os.environ)
-        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
-                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
-            path = os.path.join(root, sub)
-            os.makedirs(path, mode=0o700)
-            env[name] = path
-        env.update(DISPLAY=display, WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
-        read_fd, write_fd = os.pipe()
-        process = subprocess.Popen(
-            ["dbus-run-session", "--", "bash", "-c", f'echo $$ >&{write_fd}; exec "$0" {write_fd}>&-', executable],
-            env=env, pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as reader:
-            program = int(reader.readline())
+        process, line = start_program(executable, display, root)
+        if not line.strip():
+            raise RuntimeError("the program did not start")
+        program = int(line)
         wait_for(lambda: window_mapped(display), "the board window")
 
         def sample():

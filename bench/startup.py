@@ -98,30 +98,35 @@ def window_mapped(display):
     return result.returncode == 0 and result.stdout.strip() != b""
 
 
+def start_program(executable, display, root):
+    """Starts the program in its own session bus with a fresh HOME and XDG folders under `root`.
+
+    Returns the session's process and the line on which the shell reported the program's pid, right
+    before it became the program (empty when it did not start)."""
+    env = dict(os.environ)
+    for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                      ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+        path = os.path.join(root, sub)
+        os.makedirs(path, mode=0o700)
+        os.chmod(path, 0o700)
+        env[name] = path
+    env.update(DISPLAY=display, WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
+    read_fd, write_fd = os.pipe()
+    process = subprocess.Popen(
+        ["dbus-run-session", "--", "bash", "-c", f'echo $$ >&{write_fd}; exec "$0" {write_fd}>&-', executable],
+        env=env, pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as reader:
+        return process, reader.readline()
+
+
 def one_run(executable, display, settle):
     """Returns (ms until mapped, PSS in KiB, process names) for one start of the program."""
     root = tempfile.mkdtemp(prefix="quillet-bench-")
     process = None
     seen = set()
     try:
-        env = dict(os.environ)
-        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
-                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
-            path = os.path.join(root, sub)
-            os.makedirs(path, mode=0o700)
-            os.chmod(path, 0o700)
-            env[name] = path
-        env.update(DISPLAY=display, WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
-
-        # The shell reports its pid right before it becomes the program, which starts the clock.
-        read_fd, write_fd = os.pipe()
-        process = subprocess.Popen(
-            ["dbus-run-session", "--", "bash", "-c", f'echo $$ >&{write_fd}; exec "$0" {write_fd}>&-', executable],
-            env=env, pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as reader:
-            line = reader.readline()
+        process, line = start_program(executable, display, root)
         started = time.monotonic()
         if not line.strip():
             raise RuntimeError("the program did not start")
