@@ -1,17 +1,16 @@
 // Validation of one note read from a note file, before the note model's normaliser repairs it.
+import { isFiniteNumber } from '../notes/layout';
 import { normalizeNote, type Note } from '../notes/model';
 import { NoteFileError } from './noteFileError';
 
-export function isFiniteValue(value: unknown): value is number {
-  return typeof value === 'number' && Number.isFinite(value);
-}
+export { isFiniteNumber as isFiniteValue } from '../notes/layout';
 
 function isPresent(value: unknown): boolean {
   return value !== null && value !== undefined;
 }
 
 function isValidPoint(point: unknown): boolean {
-  return Array.isArray(point) && point.length >= 3 && point.slice(0, 3).every(isFiniteValue);
+  return Array.isArray(point) && point.length >= 3 && point.slice(0, 3).every(isFiniteNumber);
 }
 
 // Property reads on a primitive give undefined, so a number or string fails the field tests below.
@@ -35,7 +34,7 @@ function firstFault(raw: unknown): string | null {
     if (!Array.isArray(note.strokes)) return ': ink is not valid.';
     for (const stroke of note.strokes as unknown[]) {
       const s = stroke as Loose;
-      if (!stroke || typeof s.color !== 'string' || !isFiniteValue(s.size) || !Array.isArray(s.points)) {
+      if (!stroke || typeof s.color !== 'string' || !isFiniteNumber(s.size) || !Array.isArray(s.points)) {
         return ': an ink stroke is not valid.';
       }
       if (!(s.points as unknown[]).every(isValidPoint)) return ': an ink point is not valid.';
