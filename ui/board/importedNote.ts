@@ -1,6 +1,6 @@
 // Validation of one note read from a note file, before the note model's normaliser repairs it.
 import { isFiniteNumber } from '../notes/layout';
-import { normalizeNote, type Note } from '../notes/model';
+import { isJsonObject, normalizeNote, type Note } from '../notes/model';
 import { NoteFileError } from './noteFileError';
 
 export { isFiniteNumber as isFiniteValue } from '../notes/layout';
@@ -13,31 +13,29 @@ function isValidPoint(point: unknown): boolean {
   return Array.isArray(point) && point.length >= 3 && point.slice(0, 3).every(isFiniteNumber);
 }
 
-// Property reads on a primitive give undefined, so a number or string fails the field tests below.
-type Loose = Record<string, unknown>;
-
 // The first fault found names the note by its place in the file (counted from 1).
-function firstFault(raw: unknown): string | null {
-  if (!raw || typeof raw !== 'object') return ' is not a note.';
-  const note = raw as Loose;
+function firstFault(note: unknown): string | null {
+  if (!isJsonObject(note)) return ' is not a note.';
   if (typeof note.id !== 'string' || note.id === '') return ' has no id.';
   if (isPresent(note.html) && typeof note.html !== 'string') return ': text is not valid.';
   if (isPresent(note.checklist)) {
     if (!Array.isArray(note.checklist)) return ': checklist is not valid.';
     for (const item of note.checklist as unknown[]) {
-      if (!item || typeof item !== 'object' || typeof (item as Loose).text !== 'string') {
-        return ': a checklist item is not valid.';
-      }
+      if (!isJsonObject(item) || typeof item.text !== 'string') return ': a checklist item is not valid.';
     }
   }
   if (isPresent(note.strokes)) {
     if (!Array.isArray(note.strokes)) return ': ink is not valid.';
     for (const stroke of note.strokes as unknown[]) {
-      const s = stroke as Loose;
-      if (!stroke || typeof s.color !== 'string' || !isFiniteNumber(s.size) || !Array.isArray(s.points)) {
+      if (
+        !isJsonObject(stroke) ||
+        typeof stroke.color !== 'string' ||
+        !isFiniteNumber(stroke.size) ||
+        !Array.isArray(stroke.points)
+      ) {
         return ': an ink stroke is not valid.';
       }
-      if (!(s.points as unknown[]).every(isValidPoint)) return ': an ink point is not valid.';
+      if (!(stroke.points as unknown[]).every(isValidPoint)) return ': an ink point is not valid.';
     }
   }
   if (isPresent(note.tags) && !Array.isArray(note.tags)) return ': tags are not valid.';

@@ -1,7 +1,7 @@
 // The .quillet note file: a ZIP archive of a manifest and the notes as JSON.
 import { strFromU8, strToU8, unzipSync, zipSync, type Unzipped } from 'fflate';
 
-import type { Note } from '../notes/model';
+import { isJsonObject, type Note } from '../notes/model';
 import { APP_VERSION } from '../shell/shell';
 import { isFiniteValue, validateImportedNote } from './importedNote';
 import { NoteFileError } from './noteFileError';
@@ -65,10 +65,6 @@ export function buildNoteFile(
   );
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null;
-}
-
 // Decoding is inside the check too: an entry can unpack to more text than a string may hold.
 function parseJsonEntry(bytes: Uint8Array, message: string): unknown {
   try {
@@ -111,7 +107,7 @@ export function parseNoteFile(bytes: Uint8Array): ParsedNoteFile {
   const manifestBytes = entries[MANIFEST_ENTRY];
   if (manifestBytes === undefined) throw new NoteFileError('This is not a Quillet file (manifest is missing).');
   const manifest = parseJsonEntry(manifestBytes, 'This Quillet file is damaged (its manifest is unreadable).');
-  if (!isObject(manifest) || manifest.format !== NOTE_FILE_FORMAT) {
+  if (!isJsonObject(manifest) || manifest.format !== NOTE_FILE_FORMAT) {
     throw new NoteFileError('This is not a Quillet file.');
   }
   const { version } = manifest;
@@ -121,7 +117,7 @@ export function parseNoteFile(bytes: Uint8Array): ParsedNoteFile {
   const notesBytes = entries[NOTES_ENTRY];
   if (notesBytes === undefined) throw new NoteFileError('This Quillet file is damaged (the notes are missing).');
   const content = parseJsonEntry(notesBytes, 'This Quillet file is damaged (the notes are unreadable).');
-  if (!isObject(content) || !Array.isArray(content.notes)) {
+  if (!isJsonObject(content) || !Array.isArray(content.notes)) {
     throw new NoteFileError('This Quillet file is damaged (no notes list).');
   }
   const raw: unknown[] = content.notes;
