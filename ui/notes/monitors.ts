@@ -4,7 +4,7 @@ import { loadWindowModule } from '../host';
 import type { WorkArea } from './layout';
 
 export function workAreaOf(monitor: MonitorInfo): WorkArea {
-  const { position, size } = monitor.workArea ?? { position: monitor.position, size: monitor.size };
+  const { position, size } = monitor.workArea;
   return { x: position.x, y: position.y, w: size.width, h: size.height };
 }
 
