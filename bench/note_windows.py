@@ -4,17 +4,14 @@ the board alone, then with 1, 5 and 20 note windows opened by the quick-capture 
 
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from harness import Xvfb, kill_group  # noqa: E402
-from startup import (kill_pids, on_signal, print_table, process_tree, pss_kib, start_program,  # noqa: E402
-                     window_mapped)
+from harness import Xvfb  # noqa: E402
+from startup import on_signal, print_table, process_tree, pss_kib, running_program, window_mapped  # noqa: E402
 
 LIMIT = 60  # seconds; a guard against hangs, never a measured quantity
 STEPS = (1, 5, 20)
@@ -36,14 +33,7 @@ def wait_for(predicate, what):
 
 def measure(display, executable, settle):
     """PSS in MB of the whole program tree after each step: the board alone, then each count of notes."""
-    root = tempfile.mkdtemp(prefix="quillet-bench-")
-    process = None
-    seen = set()
-    try:
-        process, line = start_program(executable, display, root)
-        if not line.strip():
-            raise RuntimeError("the program did not start")
-        program = int(line)
+    with running_program(executable, display) as (process, program, seen):
         wait_for(lambda: window_mapped(display), "the board window")
 
         def sample():
@@ -62,12 +52,6 @@ def measure(display, executable, settle):
                 wait_for(lambda: visible_note_windows(display) > opened, f"note window {opened + 1}")
             results.append((count, sample()))
         return results
-    finally:
-        if process is not None:
-            seen.update(process_tree(process.pid))
-        kill_group(process)
-        kill_pids(pid for pid in seen if os.path.exists(f"/proc/{pid}"))
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

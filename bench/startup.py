@@ -120,18 +120,32 @@ def start_program(executable, display, root):
         return process, reader.readline()
 
 
-def one_run(executable, display, settle):
-    """Returns (ms until mapped, PSS in KiB, process names) for one start of the program."""
+@contextlib.contextmanager
+def running_program(executable, display):
+    """Runs the program through start_program in a fresh temporary root.
+
+    Yields the session's process, the program's pid and a set to which the caller adds the pids it
+    sees; on leaving, every one of them still alive is ended and the root removed."""
     root = tempfile.mkdtemp(prefix="quillet-bench-")
     process = None
     seen = set()
     try:
         process, line = start_program(executable, display, root)
-        started = time.monotonic()
         if not line.strip():
             raise RuntimeError("the program did not start")
-        program = int(line)
+        yield process, int(line), seen
+    finally:
+        if process is not None:
+            seen.update(process_tree(process.pid))
+        kill_group(process)
+        kill_pids(pid for pid in seen if os.path.exists(f"/proc/{pid}"))
+        shutil.rmtree(root, ignore_errors=True)
 
+
+def one_run(executable, display, settle):
+    """Returns (ms until mapped, PSS in KiB, process names) for one start of the program."""
+    with running_program(executable, display) as (process, program, seen):
+        started = time.monotonic()
         while not window_mapped(display):
             if process.poll() is not None:
                 raise RuntimeError(f"the program ended (exit {process.returncode}) before its window was mapped")
@@ -147,12 +161,6 @@ def one_run(executable, display, settle):
         total = sum(pss_kib(pid) for pid in tree)
         names = sorted(command_name(pid) for pid in tree)
         return mapped_ms, total, names
-    finally:
-        if process is not None:
-            seen.update(process_tree(process.pid))
-        kill_group(process)
-        kill_pids(pid for pid in seen if os.path.exists(f"/proc/{pid}"))
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def row(cells, widths):
