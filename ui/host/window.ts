@@ -38,14 +38,20 @@ function windowCommand<T = null>(command: string, args?: Record<string, unknown>
   return hostInvoke<T>(`plugin:window|${command}`, args);
 }
 
-async function readPosition(command: string): Promise<PhysicalPosition> {
-  const { x, y } = await windowCommand<WirePosition>(command);
+function positionFromWire({ x, y }: WirePosition): PhysicalPosition {
   return new PhysicalPosition(x, y);
 }
 
-async function readSize(command: string): Promise<PhysicalSize> {
-  const { width, height } = await windowCommand<WireSize>(command);
+function sizeFromWire({ width, height }: WireSize): PhysicalSize {
   return new PhysicalSize(width, height);
+}
+
+async function readPosition(command: string): Promise<PhysicalPosition> {
+  return positionFromWire(await windowCommand<WirePosition>(command));
+}
+
+async function readSize(command: string): Promise<PhysicalSize> {
+  return sizeFromWire(await windowCommand<WireSize>(command));
 }
 
 async function act(command: string, args?: Record<string, unknown>): Promise<void> {
@@ -114,12 +120,12 @@ export class HostWindow {
 
   // The handler gets the new outer position.
   onWindowMoved(handler: (position: PhysicalPosition) => void): Promise<UnlistenFn> {
-    return listen<WirePosition>(WINDOW_MOVED, ({ payload }) => handler(new PhysicalPosition(payload.x, payload.y)));
+    return listen<WirePosition>(WINDOW_MOVED, ({ payload }) => handler(positionFromWire(payload)));
   }
 
   // The handler gets the new inner size.
   onWindowResized(handler: (size: PhysicalSize) => void): Promise<UnlistenFn> {
-    return listen<WireSize>(WINDOW_RESIZED, ({ payload }) => handler(new PhysicalSize(payload.width, payload.height)));
+    return listen<WireSize>(WINDOW_RESIZED, ({ payload }) => handler(sizeFromWire(payload)));
   }
 }
 
@@ -134,12 +140,9 @@ function monitorFromWire(wire: WireMonitor): MonitorInfo {
   const area = wire.workArea ?? { position: wire.position, size: wire.size };
   return {
     name: wire.name ?? null,
-    position: new PhysicalPosition(wire.position.x, wire.position.y),
-    size: new PhysicalSize(wire.size.width, wire.size.height),
-    workArea: {
-      position: new PhysicalPosition(area.position.x, area.position.y),
-      size: new PhysicalSize(area.size.width, area.size.height),
-    },
+    position: positionFromWire(wire.position),
+    size: sizeFromWire(wire.size),
+    workArea: { position: positionFromWire(area.position), size: sizeFromWire(area.size) },
     scaleFactor: wire.scaleFactor,
   };
 }
