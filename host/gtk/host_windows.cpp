@@ -64,8 +64,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
-int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
-
 }  // namespace
 
 Result<void> GtkHost::build_window(const std::string& label, const std::string& url, const WindowOptions& options) {
@@ -119,17 +117,17 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(w->window);
   gtk_window_set_title(window, options.title.c_str());
-  gtk_window_set_default_size(window, logical(options.width), logical(options.height));
+  gtk_window_set_default_size(window, logical_length(options.width), logical_length(options.height));
   GdkGeometry geometry{};
   int hints = 0;
   if (options.min_width || options.min_height) {
-    geometry.min_width = options.min_width ? logical(*options.min_width) : -1;
-    geometry.min_height = options.min_height ? logical(*options.min_height) : -1;
+    geometry.min_width = options.min_width ? logical_length(*options.min_width) : -1;
+    geometry.min_height = options.min_height ? logical_length(*options.min_height) : -1;
     hints |= GDK_HINT_MIN_SIZE;
   }
   if (options.max_width || options.max_height) {
-    geometry.max_width = options.max_width ? logical(*options.max_width) : G_MAXSHORT;
-    geometry.max_height = options.max_height ? logical(*options.max_height) : G_MAXSHORT;
+    geometry.max_width = options.max_width ? logical_length(*options.max_width) : G_MAXSHORT;
+    geometry.max_height = options.max_height ? logical_length(*options.max_height) : G_MAXSHORT;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
