@@ -1,5 +1,4 @@
 #include <cmath>
-#include <future>
 
 #include "bridge_script.h"
 #include "gtk_host.h"
@@ -67,18 +66,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }  // namespace
 
 Result<void> GtkHost::build_window(const std::string& label, const std::string& url, const WindowOptions& options) {
-  if (on_main_thread()) {
+  return call_on_main([&]() -> Result<void> {
     Result<HostWindow*> built = create_window(label, url, options);
     if (!built) return fail(built.error());
     return {};
-  }
-  std::promise<Result<void>> done;
-  std::future<Result<void>> result = done.get_future();
-  post_to_main([&] {
-    Result<HostWindow*> built = create_window(label, url, options);
-    done.set_value(built ? Result<void>() : Result<void>(fail(built.error())));
   });
-  return result.get();
 }
 
 Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string_view url,
