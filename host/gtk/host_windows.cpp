@@ -1,5 +1,4 @@
 #include <cmath>
-#include <future>
 
 #include "bridge_script.h"
 #include "gtk_host.h"
@@ -64,23 +63,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
-int logical(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
-
 }  // namespace
 
 Result<void> GtkHost::build_window(const std::string& label, const std::string& url, const WindowOptions& options) {
-  if (on_main_thread()) {
+  return call_on_main([&]() -> Result<void> {
     Result<HostWindow*> built = create_window(label, url, options);
     if (!built) return fail(built.error());
     return {};
-  }
-  std::promise<Result<void>> done;
-  std::future<Result<void>> result = done.get_future();
-  post_to_main([&] {
-    Result<HostWindow*> built = create_window(label, url, options);
-    done.set_value(built ? Result<void>() : Result<void>(fail(built.error())));
   });
-  return result.get();
 }
 
 Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string_view url,
@@ -119,17 +109,17 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(w->window);
   gtk_window_set_title(window, options.title.c_str());
-  gtk_window_set_default_size(window, logical(options.width), logical(options.height));
+  gtk_window_set_default_size(window, logical_length(options.width), logical_length(options.height));
   GdkGeometry geometry{};
   int hints = 0;
   if (options.min_width || options.min_height) {
-    geometry.min_width = options.min_width ? logical(*options.min_width) : -1;
-    geometry.min_height = options.min_height ? logical(*options.min_height) : -1;
+    geometry.min_width = options.min_width ? logical_length(*options.min_width) : -1;
+    geometry.min_height = options.min_height ? logical_length(*options.min_height) : -1;
     hints |= GDK_HINT_MIN_SIZE;
   }
   if (options.max_width || options.max_height) {
-    geometry.max_width = options.max_width ? logical(*options.max_width) : G_MAXSHORT;
-    geometry.max_height = options.max_height ? logical(*options.max_height) : G_MAXSHORT;
+    geometry.max_width = options.max_width ? logical_length(*options.max_width) : G_MAXSHORT;
+    geometry.max_height = options.max_height ? logical_length(*options.max_height) : G_MAXSHORT;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -39,6 +40,14 @@ void run_on_main(std::function<void()> task) {
     return;
   }
   post_to_main(std::move(task));
+}
+
+Result<void> call_on_main(std::function<Result<void>()> task) {
+  if (on_main_thread()) return task();
+  auto done = std::make_shared<std::promise<Result<void>>>();
+  std::future<Result<void>> answer = done->get_future();
+  post_to_main([task = std::move(task), done] { done->set_value(task()); });
+  return answer.get();
 }
 
 }  // namespace host::gtk

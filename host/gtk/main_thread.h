@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "host/result.h"
+
 namespace host::gtk {
 
 // Remembers the calling thread as the main (GTK) thread.
@@ -12,5 +14,8 @@ bool on_main_thread();
 void run_on_main(std::function<void()> task);
 // Always queues `task` for the main loop, even on the main thread.
 void post_to_main(std::function<void()> task);
+// Runs `task` on the main thread and returns its result: at once when called there, else the
+// caller waits for it, so it must not come from a thread that the main thread is waiting on.
+Result<void> call_on_main(std::function<Result<void>()> task);
 
 }  // namespace host::gtk

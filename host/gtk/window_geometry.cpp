@@ -11,9 +11,9 @@ GdkWindow* mapped_gdk_window(GtkWindow* window) {
   return gtk_widget_get_mapped(GTK_WIDGET(window)) ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
 }
 
-int logical_length(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
-
 }  // namespace
+
+int logical_length(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
 
 int scale_of(GtkWidget* window) { return std::max(1, gtk_widget_get_scale_factor(window)); }
 

@@ -17,6 +17,8 @@ struct Size {
 };
 
 int scale_of(GtkWidget* window);
+// A logical length as GTK takes it: rounded, at least 1.
+int logical_length(double value);
 // The outer frame's top-left corner in desktop coordinates.
 Point outer_position(GtkWindow* window);
 // The content area's top-left corner in desktop coordinates.

@@ -1,7 +1,6 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
-#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,11 +29,7 @@ class X11ShortcutPlugin : public ShortcutPlugin {
   Result<void> register_shortcut(const HostHandle& handle, const Shortcut& shortcut) override {
     // Without a running loop a posted registration would never be carried out.
     if (!running_) return fail("the global-shortcut service is not running");
-    if (gtk::on_main_thread()) return grab(handle, shortcut);
-    auto done = std::make_shared<std::promise<Result<void>>>();
-    std::future<Result<void>> answer = done->get_future();
-    gtk::post_to_main([this, handle, shortcut, done] { done->set_value(grab(handle, shortcut)); });
-    return answer.get();
+    return gtk::call_on_main([&] { return grab(handle, shortcut); });
   }
 
  private:

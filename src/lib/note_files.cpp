@@ -39,6 +39,20 @@ Value* last_member(Value& object, std::string_view name) {
   return found;
 }
 
+// Replaces the file with `head`, the pretty form of `value` starting `level` indents deep, and
+// `tail`, written in pieces as the text grows.
+host::Result<void> write_pretty(const host::Result<std::filesystem::path>& path, std::string head,
+                                const host::JsonValue& value, int level, std::string_view tail) {
+  if (!path) return host::fail(path.error());
+  auto file = AtomicFile::create(path.value());
+  if (!file) return host::fail(file.error());
+  std::string text = std::move(head);
+  append_pretty_json(text, value, level, [&](std::string_view piece) { file.value().write(piece); });
+  text += tail;
+  file.value().write(text);
+  return file.value().commit();
+}
+
 }  // namespace
 
 host::Result<std::filesystem::path> notes_path(const host::HostHandle& handle) {
@@ -78,15 +92,7 @@ host::Result<ParsedJson> load_notes(const host::HostHandle& handle) {
 }
 
 host::Result<void> write_notes(const host::HostHandle& handle, const host::JsonValue& list) {
-  auto path = notes_path(handle);
-  if (!path) return host::fail(path.error());
-  auto file = AtomicFile::create(path.value());
-  if (!file) return host::fail(file.error());
-  std::string text = "{\n  \"notes\": ";
-  append_pretty_json(text, list, 1, [&](std::string_view piece) { file.value().write(piece); });
-  text += ",\n  \"version\": 1\n}";
-  file.value().write(text);
-  return file.value().commit();
+  return write_pretty(notes_path(handle), "{\n  \"notes\": ", list, 1, ",\n  \"version\": 1\n}");
 }
 
 ParsedJson read_layout(const host::HostHandle& handle) {
@@ -101,14 +107,7 @@ ParsedJson read_layout(const host::HostHandle& handle) {
 }
 
 host::Result<void> write_layout(const host::HostHandle& handle, const host::JsonValue& map) {
-  auto path = layout_path(handle);
-  if (!path) return host::fail(path.error());
-  auto file = AtomicFile::create(path.value());
-  if (!file) return host::fail(file.error());
-  std::string text;
-  append_pretty_json(text, map, 0, [&](std::string_view piece) { file.value().write(piece); });
-  file.value().write(text);
-  return file.value().commit();
+  return write_pretty(layout_path(handle), "", map, 0, "");
 }
 
 void emit_notes_changed(const host::HostHandle& handle, std::string_view source) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "lib/note_files.h"
+#include "lib/note_window.h"
 #include "lib/store.h"
 
 namespace quillet {
@@ -79,7 +80,7 @@ host::Result<void> delete_note(const host::HostHandle& handle, const std::string
   lock.unlock();
 
   // Closes at once, without asking its page.
-  if (auto window = handle.get_window("note-" + id)) (void)window->apply(host::WindowOp::destroy());
+  if (auto window = handle.get_window(note_window_label(id))) (void)window->apply(host::WindowOp::destroy());
   emit_notes_changed(handle, "");
   return {};
 }
