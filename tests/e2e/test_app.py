@@ -50,7 +50,7 @@ class DrivenCase(AppCase):
         self.driver = harness.Driver(self.env)
         self.addCleanup(self.driver.stop)
         self.page = self.driver.session(QUILLET, "Quillet", self.launch_args)
-        self.addCleanup(self.page.quit)
+        self.addCleanup(lambda: self.page.quit())  # the page a test started last
         self.window = harness.find_window(self.env, "Quillet")
 
     def js(self, body, *args):
