@@ -53,7 +53,9 @@ export function createControls({ store, failures, log, decline, reset }: Control
   const who = (userId?: string) => userId ?? store.currentUser.id;
   return {
     setUser: (user) => {
-      if (typeof user?.id !== 'string' || typeof user.displayName !== 'string') throw new Error('A user needs id and displayName.');
+      if (typeof user?.id !== 'string' || typeof user.displayName !== 'string') {
+        throw new Error('A user needs id and displayName.');
+      }
       store.setUser(user);
     },
     declineSignIn: (count = 1) => decline(count),

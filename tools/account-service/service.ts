@@ -95,7 +95,8 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     const found = dataRouteFor(path);
     if (!found) return errorAnswer(404, 'Not found.');
     if (!found.methods.includes(method)) {
-      return { ...errorAnswer(405, `Use ${found.methods.join(' or ')}.`), headers: { allow: found.methods.join(', ') } };
+      const allow = found.methods.join(', ');
+      return { ...errorAnswer(405, `Use ${found.methods.join(' or ')}.`), headers: { allow } };
     }
     return found.handle({ store, userId, method, query: url.searchParams, body, pageSize });
   }
@@ -107,7 +108,8 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
   }
 
   async function answerControl(request: IncomingMessage, response: ServerResponse, name: string): Promise<void> {
-    const control = controlNames.includes(name) ? (controls[name as keyof Controls] as (...args: unknown[]) => unknown) : null;
+    type Control = (...args: unknown[]) => unknown;
+    const control = controlNames.includes(name) ? (controls[name as keyof Controls] as Control) : null;
     let answer: Answer;
     if (!control) answer = errorAnswer(404, 'No such control.');
     else if (request.method !== 'POST' || request.headers['content-type'] !== 'application/json') {
@@ -159,7 +161,8 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     }
     let answer: Answer;
     if (failure) {
-      answer = failure.error === undefined ? { status: failure.status, body: {} } : errorAnswer(failure.status, failure.error);
+      answer = errorAnswer(failure.status, failure.error ?? '');
+      if (failure.error === undefined) answer.body = {};
     } else {
       try {
         answer = await route(request, method, url);
@@ -195,6 +198,7 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
       });
     },
     stop() {
+      if (!server.listening) return Promise.resolve();
       return new Promise((resolve, reject) => {
         server.close((error) => (error ? reject(error) : resolve()));
         server.closeAllConnections();
