@@ -140,6 +140,7 @@ describe('controls', () => {
     expect((await post('reset', '[]', 'text/plain')).status).toBe(405);
     expect((await post('toString', '[]')).status).toBe(404);
     expect((await post('failNext', '[{"status": 1}]')).status).toBe(400);
+    expect((await post('declineSignIn', '["two"]')).status).toBe(400);
     const preflight = await fetch(`${origin}/control/reset`, {
       method: 'OPTIONS',
       headers: { origin: 'quillet://localhost' },

@@ -58,7 +58,10 @@ export function createControls({ store, failures, log, decline, reset }: Control
       }
       store.setUser(user);
     },
-    declineSignIn: (count = 1) => decline(count),
+    declineSignIn: (count = 1) => {
+      if (!Number.isSafeInteger(count) || count < 1) throw new Error('A count must be a whole number of at least 1.');
+      decline(count);
+    },
     expireAccessTokens: () => store.expireAccessTokens(),
     failNext: (rule) => failures.arm(rule),
     clearFailures: () => failures.clear(),

@@ -80,6 +80,13 @@ describe('records', () => {
     expect((await send(origin, method, path, token, body)).status).toBe(400);
   });
 
+  it('answers 413 to a push over 8 MiB and keeps none of it', async () => {
+    const { record, push, service } = await withVault();
+    const answer = await push([record('a', 1, 'x'.repeat(8 * 1024 * 1024))]);
+    expect(answer.status).toBe(413);
+    expect(service.controls.records('quillet')).toEqual([]);
+  });
+
   it('keeps records per app and per user', async () => {
     const { origin, record, push, service } = await withVault();
     await push([record('a', 1)]);
