@@ -24,7 +24,7 @@ describe('drawStroke', () => {
     expect(context.ops).toStrictEqual([...STYLE, ['beginPath'], ['arc', 10, 20, 4, 0, 2 * Math.PI], ['fill']]);
   });
 
-  it('draws each segment on its own, as wide as the mean pressure of its ends', () => {
+  it('draws segments as wide as the mean pressure of their ends, joining runs of one width into one path', () => {
     const context = new RecordingContext();
     drawStroke(context, {
       color: '#d93a2b',
@@ -33,6 +33,8 @@ describe('drawStroke', () => {
         [0, 0, 0.2],
         [10, 0, 0.6],
         [10, 10, 1],
+        [20, 10, 0.6],
+        [20, 20, 1],
       ],
     });
     expect(context.ops).toStrictEqual([
@@ -46,6 +48,8 @@ describe('drawStroke', () => {
       ['beginPath'],
       ['moveTo', 10, 0],
       ['lineTo', 10, 10],
+      ['lineTo', 20, 10],
+      ['lineTo', 20, 20],
       ['stroke'],
     ]);
   });
