@@ -115,7 +115,7 @@ describe('InkLayer', () => {
     expect(observers[0]?.disconnect).toHaveBeenCalled();
   });
 
-  it('draws a stroke with the pen and colour it began with, redrawing once per event, and hands over the new list', () => {
+  it('draws with the pen and colour a stroke began with, redrawing once per event, and hands over the list', () => {
     const before = dot(200, 150);
     const layer = renderLayer({ strokes: [before] });
     const down = layer.send('pointerdown', [{ x: 10, y: 10, pressure: 0.8 }], { pointerType: 'pen', pointerId: 7 });
