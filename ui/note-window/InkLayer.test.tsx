@@ -79,7 +79,8 @@ function renderLayer(props: Partial<InkLayerProps> = {}) {
 
 describe('InkLayer', () => {
   it.each(['off', 'pen', 'erase'] as InkMode[])('renders one labelled canvas in mode %s, drawn once', (mode) => {
-    const { container } = render(<InkLayer strokes={[dot(5, 5)]} mode={mode} color="#000" size={4} onChange={vi.fn()} />);
+    const layer = <InkLayer strokes={[dot(5, 5)]} mode={mode} color="#000" size={4} onChange={vi.fn()} />;
+    const { container } = render(layer);
     const canvas = container.querySelector('canvas');
     expect(container.childElementCount).toBe(1);
     expect(canvas?.className).toBe(`ink-layer ink-${mode}`);
