@@ -1,0 +1,50 @@
+#include "account/callback_reply.h"
+
+#include "host/json.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr std::string_view kPage =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Vantorel</title></head>"
+    "<body style=\"font-family:-apple-system,Segoe UI,Helvetica,Arial,sans-serif;background:#f4f6f8;color:#1c2430;"
+    "margin:0;padding:64px 24px\">"
+    "<div style=\"max-width:520px;margin:0 auto;background:#fff;border-radius:22px;padding:32px\">"
+    "<p style=\"font-size:12px;font-weight:700;letter-spacing:.12em;text-transform:uppercase;color:#0f7b6c;"
+    "margin:0 0 8px\">Vantorel</p>"
+    "<h1 style=\"margin:0 0 12px;color:#0b1f3a\">You can go back to the app.</h1>"
+    "<p style=\"color:#5c6b7e;line-height:1.6\">This window can be closed.</p>"
+    "</div></body></html>";
+
+void add_member(std::string& json, std::string_view key, const std::optional<std::string>& value) {
+  if (value) json += "," + host::json_string(key) + ":" + host::json_string(*value);
+}
+
+}  // namespace
+
+std::string callback_ok_reply() {
+  std::string reply =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+      "Connection: close\r\nContent-Length: ";
+  reply += std::to_string(kPage.size());
+  reply += "\r\n\r\n";
+  reply += kPage;
+  return reply;
+}
+
+std::string account_callback_json(std::uint16_t port, const CallbackParams& params) {
+  std::string json = "{\"port\":" + std::to_string(port);
+  add_member(json, "code", params.code);
+  add_member(json, "state", params.state);
+  add_member(json, "error", params.error);
+  return json + "}";
+}
+
+std::string account_timeout_json(std::uint16_t port) {
+  CallbackParams params;
+  params.error = "timeout";
+  return account_callback_json(port, params);
+}
+
+}  // namespace quillet

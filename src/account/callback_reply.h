@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "account/callback_request.h"
+
+namespace quillet {
+
+// The whole answer to anything but a sign-in callback.
+inline constexpr std::string_view CALLBACK_NOT_FOUND_REPLY =
+    "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// The whole answer to the sign-in callback: the page telling the user to go back to the app.
+std::string callback_ok_reply();
+
+// The "vt-account-callback" payloads: the listener's port with the kept parameters, or with the
+// error "timeout".
+std::string account_callback_json(std::uint16_t port, const CallbackParams& params);
+std::string account_timeout_json(std::uint16_t port);
+
+}  // namespace quillet
