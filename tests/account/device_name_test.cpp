@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "account_test_app.h"
+#include "repeat_text.h"
 
 namespace quillet {
 namespace {
 
-std::string repeat(std::string_view unit, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += unit;
-  return out;
-}
+using testing::repeat;
 
 TEST(DeviceNameTest, ThePrettyNameElseTheHostNameTrimmedAndCutElseMac) {
   struct Case {

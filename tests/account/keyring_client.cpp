@@ -22,16 +22,16 @@ struct ObjectListFree {
   void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
 };
 
+struct SchemaUnref {
+  void operator()(SecretSchema* schema) const { secret_schema_unref(schema); }
+};
+
+// Its own schema name: items are told apart by their attributes only.
 const SecretSchema* other_schema() {
-  static const SecretSchema schema = [] {
-    SecretSchema s{};
-    s.name = "org.example.OtherClient";
-    s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
-    s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-    s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-    return s;
-  }();
-  return &schema;
+  static const std::unique_ptr<SecretSchema, SchemaUnref> schema(
+      secret_schema_new("org.example.OtherClient", SECRET_SCHEMA_DONT_MATCH_NAME, "service",
+                        SECRET_SCHEMA_ATTRIBUTE_STRING, "account", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr));
+  return schema.get();
 }
 
 void check(GError* raw, const char* what) {

@@ -9,6 +9,7 @@
 #include "account_test_app.h"
 #include "host/testing/test_backend.h"
 #include "loopback_client.h"
+#include "repeat_text.h"
 
 namespace quillet {
 namespace {
@@ -39,11 +40,7 @@ std::uint16_t start(const host::HostHandle& handle, std::chrono::steady_clock::d
   return port.ok() ? port.value() : 0;
 }
 
-std::string repeat(std::string_view unit, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += unit;
-  return out;
-}
+using testing::repeat;
 
 void expect_one_callback(const testing::AccountTestApp& test, const std::string& payload) {
   std::vector<host::testing::EmittedEvent> events = test.events();

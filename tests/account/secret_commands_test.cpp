@@ -7,6 +7,7 @@
 #include "account_test_app.h"
 #include "host/testing/test_backend.h"
 #include "keyring_client.h"
+#include "repeat_text.h"
 
 namespace quillet {
 namespace {
@@ -17,11 +18,7 @@ using host::testing::call;
 constexpr std::string_view kService = "com.vantorel.account";
 constexpr std::string_view kUnreachable = "Couldn't access platform secure storage: ";
 
-std::string repeat(std::string_view unit, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += unit;
-  return out;
-}
+using testing::repeat;
 
 std::string args(std::string_view app_id) { return "{\"appId\":" + host::json_string(app_id) + "}"; }
 std::string args(std::string_view app_id, std::string_view value) {
