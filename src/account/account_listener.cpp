@@ -96,8 +96,6 @@ bool serve(ListenerContext& context, host::UniqueFd connection) {
   }
   CallbackParams params = query_parameters(*query);
   write_reply(connection.get(), callback_ok_reply());
-  // The port is closed before the pages hear of the callback, so that it is already refusing then.
-  context.socket.reset();
   (void)context.handle.emit_to_all("vt-account-callback", account_callback_json(context.port, params));
   return true;
 }
@@ -107,7 +105,6 @@ bool serve(ListenerContext& context, host::UniqueFd connection) {
 void run_account_listener(ListenerContext context) {
   for (;;) {
     if (std::chrono::steady_clock::now() > context.deadline) {
-      context.socket.reset();
       (void)context.handle.emit_to_all("vt-account-callback", account_timeout_json(context.port));
       return;
     }
