@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "account/account_callback.h"
 #include "account/callback_reply.h"
 #include "account/callback_request.h"
 #include "host/detached_thread.h"
@@ -94,9 +95,9 @@ bool serve(ListenerContext& context, host::UniqueFd connection) {
     write_reply(connection.get(), CALLBACK_NOT_FOUND_REPLY);
     return false;
   }
-  CallbackParams params = query_parameters(*query);
+  AccountCallback callback{context.port, query_parameters(*query)};
   write_reply(connection.get(), callback_ok_reply());
-  (void)context.handle.emit_to_all("vt-account-callback", account_callback_json(context.port, params));
+  emit_account_callback(context.handle, callback);
   return true;
 }
 
@@ -105,7 +106,7 @@ bool serve(ListenerContext& context, host::UniqueFd connection) {
 void run_account_listener(ListenerContext context) {
   for (;;) {
     if (std::chrono::steady_clock::now() > context.deadline) {
-      (void)context.handle.emit_to_all("vt-account-callback", account_timeout_json(context.port));
+      emit_account_callback(context.handle, timeout_callback(context.port));
       return;
     }
     // Close-on-exec from the start, so no program started meanwhile inherits the connection.

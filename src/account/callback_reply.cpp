@@ -1,7 +1,5 @@
 #include "account/callback_reply.h"
 
-#include "host/json.h"
-
 namespace quillet {
 
 namespace {
@@ -17,10 +15,6 @@ constexpr std::string_view kPage =
     "<p style=\"color:#5c6b7e;line-height:1.6\">This window can be closed.</p>"
     "</div></body></html>";
 
-void add_member(std::string& json, std::string_view key, const std::optional<std::string>& value) {
-  if (value) json += "," + host::json_string(key) + ":" + host::json_string(*value);
-}
-
 }  // namespace
 
 std::string callback_ok_reply() {
@@ -31,20 +25,6 @@ std::string callback_ok_reply() {
   reply += "\r\n\r\n";
   reply += kPage;
   return reply;
-}
-
-std::string account_callback_json(std::uint16_t port, const CallbackParams& params) {
-  std::string json = "{\"port\":" + std::to_string(port);
-  add_member(json, "code", params.code);
-  add_member(json, "state", params.state);
-  add_member(json, "error", params.error);
-  return json + "}";
-}
-
-std::string account_timeout_json(std::uint16_t port) {
-  CallbackParams params;
-  params.error = "timeout";
-  return account_callback_json(port, params);
 }
 
 }  // namespace quillet

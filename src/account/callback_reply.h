@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "account/callback_request.h"
 
 namespace quillet {
 
@@ -14,10 +11,5 @@ inline constexpr std::string_view CALLBACK_NOT_FOUND_REPLY =
 
 // The whole answer to the sign-in callback: the page telling the user to go back to the app.
 std::string callback_ok_reply();
-
-// The "vt-account-callback" payloads: the listener's port with the kept parameters, or with the
-// error "timeout".
-std::string account_callback_json(std::uint16_t port, const CallbackParams& params);
-std::string account_timeout_json(std::uint16_t port);
 
 }  // namespace quillet
