@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "account/account_listener.h"
+#include "account/account_secret.h"
+#include "account/device_name.h"
 #include "lib/command_args.h"
 #include "lib/command_reply.h"
 #include "lib/file_bytes.h"
@@ -89,13 +92,46 @@ host::CommandReply write_file_bytes_command(host::CommandRequest& request) {
   return reply_null(write_file_bytes(request));
 }
 
+host::CommandReply account_listen_command(host::CommandRequest& request) {
+  host::Result<std::uint16_t> port = account_listen(request.handle);
+  if (!port) return host::CommandReply::error(port.error());
+  return host::CommandReply::json(std::to_string(port.value()));
+}
+
+host::CommandReply account_get_secret_command(host::CommandRequest& request) {
+  auto app_id = read_text(request, "appId");
+  if (!app_id) return host::CommandReply::error(app_id.error());
+  auto secret = get_account_secret(app_id.value());
+  if (!secret) return host::CommandReply::error(secret.error());
+  return host::CommandReply::json(secret.value() ? host::json_string(*secret.value()) : "null");
+}
+
+host::CommandReply account_set_secret_command(host::CommandRequest& request) {
+  auto app_id = read_text(request, "appId");
+  if (!app_id) return host::CommandReply::error(app_id.error());
+  auto value = read_text(request, "value");
+  if (!value) return host::CommandReply::error(value.error());
+  // Stored bytes that are not UTF-8 could never be read back.
+  if (!is_valid_utf8(value.value())) return not_utf8(request, "value");
+  return reply_null(set_account_secret(app_id.value(), value.value()));
+}
+
+host::CommandReply account_delete_secret_command(host::CommandRequest& request) {
+  auto app_id = read_text(request, "appId");
+  if (!app_id) return host::CommandReply::error(app_id.error());
+  return reply_null(delete_account_secret(app_id.value()));
+}
+
+host::CommandReply account_device_name_command(host::CommandRequest&) {
+  return host::CommandReply::json(host::json_string(account_device_name()));
+}
+
 struct Command {
   std::string_view name;
   CommandEntry entry;
 };
 
-// The app's commands. The note window and account commands join as their bodies are written;
-// until then their names are answered as unknown.
+// The app's commands.
 constexpr Command kCommands[] = {
     {"list_notes", list_notes_command},
     {"save_note", save_note_command},
@@ -106,6 +142,11 @@ constexpr Command kCommands[] = {
     {"read_file_bytes", read_file_bytes_command},
     {"write_file_bytes", write_file_bytes_command},
     {"open_note_window", open_note_window_command},
+    {"vt_account_listen", account_listen_command},
+    {"vt_account_get_secret", account_get_secret_command},
+    {"vt_account_set_secret", account_set_secret_command},
+    {"vt_account_delete_secret", account_delete_secret_command},
+    {"vt_account_device_name", account_device_name_command},
 };
 
 }  // namespace

@@ -1,0 +1,141 @@
+#include "account/account_listener.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "account/account_callback.h"
+#include "account/callback_reply.h"
+#include "account/callback_request.h"
+#include "host/detached_thread.h"
+#include "host/text.h"
+
+namespace quillet {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kRequestBufferSize = 8192;
+constexpr int kBacklog = 128;
+
+host::Error system_error(int error) { return host::fail(std::system_category().message(error)); }
+
+host::Result<host::UniqueFd> open_loopback_socket() {
+  // Close-on-exec so that a restarted or spawned program never holds the port.
+  host::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket.valid()) return system_error(errno);
+  int on = 1;
+  if (::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return system_error(errno);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return system_error(errno);
+  if (::listen(socket.get(), kBacklog) != 0) return system_error(errno);
+  return socket;
+}
+
+host::Result<std::uint16_t> bound_port(int socket) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return system_error(errno);
+  return ntohs(address.sin_port);
+}
+
+host::Result<void> set_non_blocking(int socket, bool non_blocking) {
+  int flags = ::fcntl(socket, F_GETFL);
+  if (flags < 0) return system_error(errno);
+  flags = non_blocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
+  if (::fcntl(socket, F_SETFL, flags) != 0) return system_error(errno);
+  return {};
+}
+
+// Each setting may fail; the connection is served all the same.
+void prepare_connection(int connection) {
+  (void)set_non_blocking(connection, false);
+  timeval timeout{.tv_sec = 5, .tv_usec = 0};
+  (void)::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+// Up to the end of the headers, the peer's close, a failure or timeout, or a full buffer.
+std::string read_request(int connection) {
+  std::string buffer(kRequestBufferSize, '\0');
+  std::size_t received = 0;
+  while (received < buffer.size()) {
+    ssize_t n = ::recv(connection, buffer.data() + received, buffer.size() - received, 0);
+    if (n <= 0) break;
+    received += static_cast<std::size_t>(n);
+    if (std::string_view(buffer.data(), received).find("\r\n\r\n") != std::string_view::npos) break;
+  }
+  buffer.resize(received);
+  return buffer;
+}
+
+// One write; the browser may be gone, which must not end the process (no SIGPIPE).
+void write_reply(int connection, std::string_view reply) {
+  (void)::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+}
+
+// Answers one connection; true when it was the sign-in callback, which has then been reported.
+bool serve(ListenerContext& context, host::UniqueFd connection) {
+  prepare_connection(connection.get());
+  std::string request = host::utf8_lossy(read_request(connection.get()));
+  std::optional<std::string_view> query = callback_query(request);
+  if (!query) {
+    write_reply(connection.get(), CALLBACK_NOT_FOUND_REPLY);
+    return false;
+  }
+  AccountCallback callback{context.port, query_parameters(*query)};
+  write_reply(connection.get(), callback_ok_reply());
+  emit_account_callback(context.handle, callback);
+  return true;
+}
+
+}  // namespace
+
+void run_account_listener(ListenerContext context) {
+  for (;;) {
+    if (std::chrono::steady_clock::now() > context.deadline) {
+      emit_account_callback(context.handle, timeout_callback(context.port));
+      return;
+    }
+    // Close-on-exec from the start, so no program started meanwhile inherits the connection.
+    int connection = ::accept4(context.socket.get(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) {
+      if (errno == EINTR) continue;
+      std::this_thread::sleep_for(errno == EAGAIN || errno == EWOULDBLOCK ? 100ms : 200ms);
+      continue;
+    }
+    if (serve(context, host::UniqueFd(connection))) return;
+  }
+}
+
+host::Result<std::uint16_t> start_account_listener(const host::HostHandle& handle,
+                                                   std::chrono::steady_clock::duration lifetime) {
+  host::Result<host::UniqueFd> socket = open_loopback_socket();
+  if (!socket) return host::fail(socket.error());
+  host::Result<std::uint16_t> port = bound_port(socket.value().get());
+  if (!port) return port;
+  if (auto switched = set_non_blocking(socket.value().get(), true); !switched) return host::fail(switched.error());
+  ListenerContext context{handle, std::move(socket).value(), port.value(), std::chrono::steady_clock::now() + lifetime};
+  host::Result<void> started = host::spawn_detached_thread(
+      [context = std::move(context)]() mutable { run_account_listener(std::move(context)); });
+  if (!started) return host::fail(started.error());
+  return port;
+}
+
+host::Result<std::uint16_t> account_listen(const host::HostHandle& handle) {
+  return start_account_listener(handle, ACCOUNT_LISTENER_LIFETIME);
+}
+
+}  // namespace quillet
