@@ -28,7 +28,14 @@ export function NoteToolbar({ hidden, ink, onFormat, onAddItem }: NoteToolbarPro
   return (
     <div className="note-tools" hidden={hidden}>
       {FORMATS.map(({ command, title, label }) => (
-        <button type="button" key={command} className="tb" title={title} onMouseDown={keepFocus} onClick={() => onFormat(command)}>
+        <button
+          type="button"
+          key={command}
+          className="tb"
+          title={title}
+          onMouseDown={keepFocus}
+          onClick={() => onFormat(command)}
+        >
           {label}
         </button>
       ))}

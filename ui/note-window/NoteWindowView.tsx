@@ -37,7 +37,9 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
 
   const { collapsed } = note;
   const palette = PALETTE[note.color];
-  const rootClass = ['note', note.color === DARK_COLOR && 'note-dark', collapsed && 'collapsed'].filter(Boolean).join(' ');
+  const rootClass = ['note', note.color === DARK_COLOR && 'note-dark', collapsed && 'collapsed']
+    .filter(Boolean)
+    .join(' ');
   const rootStyle = { '--note-bg': palette.bg, '--note-edge': palette.edge } as CSSProperties;
   const contentHeight = Math.max(inkContentHeight(note.strokes), ink.reachHeight);
 
