@@ -22,6 +22,9 @@ describe('note window rules', () => {
     ['', 'Note'],
     ['<div> </div><br>', 'Note'],
     ['<br><div>second</div><div>third</div>', 'second'],
+    ['<b>first</b><div>second</div>', 'first'],
+    ['<ul><li> item </li></ul>tail', 'item'],
+    ['a &lt;b&gt;<br>c', 'a <b>'],
     ['x'.repeat(50), 'x'.repeat(40)],
     ['😀'.repeat(41), '😀'.repeat(40)],
   ])('titles a collapsed note holding %j as %j', (html, title) => {

@@ -1,7 +1,7 @@
 // The note window's pure rules: values it derives from the note and the user's input.
 import type { InkStroke } from '../notes/ink';
 import type { PaletteKey } from '../notes/model';
-import { noteHtmlToText } from '../notes/plainText';
+import { parseBody } from '../notes/sanitize';
 
 export const TEXT_SAVE_DELAY_MS = 350;
 export const GEOMETRY_SAVE_DELAY_MS = 400;
@@ -19,9 +19,20 @@ export function plainTextToHtml(text: string): string {
   return text.replace(/[&<>]/g, (sign) => `&#${sign.charCodeAt(0)};`).replaceAll('\n', '<br>');
 }
 
+const BLOCKS: ReadonlySet<string> = new Set(['DIV', 'P', 'LI', 'UL', 'OL']);
+
+// The text as the editor lays it out: blocks and line breaks start new lines. The editor is hidden
+// while collapsed, so its own rendered text cannot be read then.
+function renderedText(node: Node): string {
+  if (node.nodeType === Node.TEXT_NODE) return node.nodeValue ?? '';
+  if (node.nodeName === 'BR') return '\n';
+  const inner = [...node.childNodes].map(renderedText).join('');
+  return BLOCKS.has(node.nodeName) ? `\n${inner}\n` : inner;
+}
+
 // The first line with text, cut by code points so an emoji is never halved.
 export function collapsedTitle(editorHtml: string): string {
-  const line = noteHtmlToText(editorHtml)
+  const line = renderedText(parseBody(editorHtml))
     .split('\n')
     .find((candidate) => /\S/.test(candidate));
   if (line === undefined) return 'Note';
