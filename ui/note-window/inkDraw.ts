@@ -26,7 +26,9 @@ export function pixelRatio(): number {
   return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
 }
 
-// Each segment is its own path so its width can follow the pressure along the stroke.
+// Each segment is as wide as the mean pressure of its ends. A run of segments of one width is drawn
+// as one path: with round caps and joins that covers the same pixels as separate segments would,
+// at a fraction of the drawing calls.
 export function drawStroke(context: InkContext, stroke: InkStroke): void {
   const { points, size, color } = stroke;
   const first = points[0];
@@ -42,15 +44,21 @@ export function drawStroke(context: InkContext, stroke: InkStroke): void {
     return;
   }
   let a = first;
+  let width = Number.NaN;
   for (let i = 1; i < points.length; i++) {
     const b = points[i] as typeof first;
-    context.lineWidth = inkWidth(size, (a[2] + b[2]) / 2);
-    context.beginPath();
-    context.moveTo(a[0], a[1]);
+    const next = inkWidth(size, (a[2] + b[2]) / 2);
+    if (next !== width) {
+      if (i > 1) context.stroke();
+      width = next;
+      context.lineWidth = width;
+      context.beginPath();
+      context.moveTo(a[0], a[1]);
+    }
     context.lineTo(b[0], b[1]);
-    context.stroke();
     a = b;
   }
+  context.stroke();
 }
 
 // Clears a canvas of the given backing size and draws the strokes, then the live one, in CSS pixels.
