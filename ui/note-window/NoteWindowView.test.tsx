@@ -365,6 +365,9 @@ describe('close, export and delete', () => {
     await click(button('Delete note'));
     expect(screen.getByRole('alertdialog').textContent).toContain("Delete this note? This can't be undone.");
     await click(screen.getByText('Cancel'));
+    await click(button('Delete note'));
+    await act(async () => fireEvent.keyDown(screen.getByText('OK'), { key: 'Escape' }));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
     expect(host.calls).toEqual([]);
     await type('pending');
     await click(button('Delete note'));

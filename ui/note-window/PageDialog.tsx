@@ -1,9 +1,10 @@
-import type { KeyboardEvent } from 'react';
+import { useId, type KeyboardEvent } from 'react';
 
 import type { DialogRequest } from './usePageDialog';
 
 // Modal over the whole note; Escape answers as Cancel does (as OK for a message).
 export function PageDialog({ request }: { request: DialogRequest }) {
+  const textId = useId();
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key !== 'Escape') return;
     event.preventDefault();
@@ -11,8 +12,15 @@ export function PageDialog({ request }: { request: DialogRequest }) {
   };
   return (
     <div className="page-dialog-backdrop" onKeyDown={onKeyDown}>
-      <div className="page-dialog" role={request.withCancel ? 'alertdialog' : 'dialog'} aria-modal="true">
-        <p className="page-dialog-text">{request.text}</p>
+      <div
+        className="page-dialog"
+        role={request.withCancel ? 'alertdialog' : 'dialog'}
+        aria-modal="true"
+        aria-describedby={textId}
+      >
+        <p className="page-dialog-text" id={textId}>
+          {request.text}
+        </p>
         <div className="page-dialog-buttons">
           {request.withCancel && (
             <button type="button" onClick={() => request.answer(false)}>
