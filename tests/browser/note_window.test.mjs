@@ -110,7 +110,7 @@ describe('note window in Chromium', () => {
     await page.close();
   });
 
-  it('pastes plain text as text with line breaks, and collapses to the first line', async () => {
+  it('pastes plain text as text with line breaks, formats it, and collapses to the first line', async () => {
     const { page } = await openNote({ ...seeded, color: 'slate' });
     await page.locator('.editor').click();
     await page.evaluate(() => {
@@ -120,6 +120,10 @@ describe('note window in Chromium', () => {
     });
     const note = await storedNote(page, (n) => n.html !== '');
     assert.equal(note.html, 'a &lt;b&gt; &amp; c<br>next');
+    await page.keyboard.press('Control+A');
+    await page.getByTitle('Bold').click();
+    const bold = await storedNote(page, (n) => n.html.startsWith('<b>'));
+    assert.equal(bold.html, '<b>a &lt;b&gt; &amp; c<br>next</b>');
     await page.getByTitle('Collapse').click();
     assert.equal(await page.locator('.note-bar-title').textContent(), 'a <b> & c');
     assert.equal(await page.locator('.note-body').isHidden(), true);
