@@ -24,7 +24,8 @@ function pageFiles(pageDir) {
     'index.html':
       '<!doctype html><html lang="en"><head><meta charset="UTF-8" /><title>Ink redraw bench</title>' +
       '<script type="module" src="./main.js"></script></head>' +
-      `<body style="margin:0"><div id="box" style="position:relative;width:${WIDTH}px;height:${HEIGHT}px"></div></body></html>`,
+      '<body style="margin:0">' +
+      `<div id="box" style="position:relative;width:${WIDTH}px;height:${HEIGHT}px"></div></body></html>`,
     'main.js': `
 import { createElement, useState } from '${from('node_modules/react/index.js')}';
 import { createRoot } from '${from('node_modules/react-dom/client.js')}';

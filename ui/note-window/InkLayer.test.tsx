@@ -78,12 +78,15 @@ function renderLayer(props: Partial<InkLayerProps> = {}) {
 }
 
 describe('InkLayer', () => {
-  it.each(['off', 'pen', 'erase'] as InkMode[])('renders one labelled canvas in mode %s', (mode) => {
-    const { container } = render(<InkLayer strokes={[]} mode={mode} color="#1d2433" size={4} onChange={vi.fn()} />);
+  it.each(['off', 'pen', 'erase'] as InkMode[])('renders one labelled canvas in mode %s, drawn once', (mode) => {
+    const layer = <InkLayer strokes={[dot(5, 5)]} mode={mode} color="#000" size={4} onChange={vi.fn()} />;
+    const { container } = render(layer);
     const canvas = container.querySelector('canvas');
     expect(container.childElementCount).toBe(1);
     expect(canvas?.className).toBe(`ink-layer ink-${mode}`);
     expect(canvas?.getAttribute('aria-label')).toBe('Ink layer');
+    expect(context.calls('clearRect')).toHaveLength(1);
+    expect(context.calls('arc')).toHaveLength(1);
   });
 
   it('sizes its backing store by the device pixel ratio and follows the box while mounted', () => {
@@ -101,6 +104,8 @@ describe('InkLayer', () => {
     );
     const layer = renderLayer({ strokes: [dot(5, 5)] });
     expect([layer.canvas.width, layer.canvas.height]).toStrictEqual([600, 400]);
+    act(() => observers[0]?.callback());
+    expect(context.ops).toStrictEqual([]);
 
     vi.mocked(HTMLCanvasElement.prototype.getBoundingClientRect).mockImplementation(() => rect(150.3, 0.2));
     act(() => observers[0]?.callback());
@@ -115,7 +120,7 @@ describe('InkLayer', () => {
     expect(observers[0]?.disconnect).toHaveBeenCalled();
   });
 
-  it('draws a stroke with the pen and colour it began with, redrawing once per event, and hands over the new list', () => {
+  it('draws with the pen and colour a stroke began with, redrawing once per event, and hands over the list', () => {
     const before = dot(200, 150);
     const layer = renderLayer({ strokes: [before] });
     const down = layer.send('pointerdown', [{ x: 10, y: 10, pressure: 0.8 }], { pointerType: 'pen', pointerId: 7 });

@@ -67,28 +67,34 @@ export function InkLayer(props: InkLayerProps) {
   });
 
   useLayoutEffect(() => {
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    // Setting the backing size clears the canvas, so an observation without a new size keeps it.
+    const fitCanvas = (always: boolean) => {
+      const ratio = pixelRatio();
+      const box = canvas.getBoundingClientRect();
+      const width = Math.max(1, Math.round(box.width * ratio));
+      const height = Math.max(1, Math.round(box.height * ratio));
+      if (!always && width === canvas.width && height === canvas.height) return;
+      canvas.width = width;
+      canvas.height = height;
+      redrawInk();
+    };
+    fitCanvas(true);
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => fitCanvas(false));
+    observer.observe(canvas);
+    return () => observer.disconnect();
+  }, [redrawInk]);
+
+  useLayoutEffect(() => {
+    // At mount fitCanvas has just drawn this very list.
+    if (strokesRef.current === strokes) return;
     strokesRef.current = strokes;
     const gesture = gestureRef.current;
     if (gesture?.erasePreview) gesture.erasePreview = eraseStrokesAlong(strokes, gesture.erasedAt);
     redrawInk();
   }, [strokes, redrawInk]);
-
-  useLayoutEffect(() => {
-    const canvas = canvasRef.current;
-    if (!canvas) return;
-    const fitCanvas = () => {
-      const ratio = pixelRatio();
-      const box = canvas.getBoundingClientRect();
-      canvas.width = Math.max(1, Math.round(box.width * ratio));
-      canvas.height = Math.max(1, Math.round(box.height * ratio));
-      redrawInk();
-    };
-    fitCanvas();
-    if (typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(fitCanvas);
-    observer.observe(canvas);
-    return () => observer.disconnect();
-  }, [redrawInk]);
 
   const onPointerDown = (event: ReactPointerEvent<HTMLCanvasElement>) => {
     const { mode: current, color, size } = propsRef.current;
