@@ -38,7 +38,7 @@ describe('entry page in Chromium', () => {
   for (const [address, view, selector] of [
     ['/index.html', 'board', '.board'],
     ['/index.html?note=', 'board', '.board'],
-    ['/index.html?note=abc', 'note', '.note-window'],
+    ['/index.html?note=abc', 'note', '.note-missing'],
   ]) {
     it(`${address} shows the ${view} view`, async () => {
       const { page, errors } = await open(address);

@@ -1,0 +1,55 @@
+import type { Note } from '../notes/model';
+import { PALETTE } from '../notes/model';
+import type { WindowActions } from './useWindowActions';
+
+interface NoteBarProps {
+  note: Note;
+  // Shown only while collapsed.
+  title: string;
+  onColour: () => void;
+  actions: WindowActions;
+}
+
+// The window's own title bar: a press on the bar or its title, not on a button, moves the window.
+export function NoteBar({ note, title, onColour, actions }: NoteBarProps) {
+  return (
+    <header className="note-bar" data-drag-region="">
+      <button
+        type="button"
+        className={note.pinned ? 'ico on' : 'ico'}
+        title={note.pinned ? 'Unpin (stop keeping on top)' : 'Keep on top'}
+        onClick={actions.togglePin}
+      >
+        📌
+      </button>
+      <button type="button" className="ico" title="Colour" onClick={onColour}>
+        <span className="swatch" style={{ background: PALETTE[note.color].edge }} />
+      </button>
+      <div className="note-bar-title" data-drag-region="">
+        {note.collapsed ? title : ''}
+      </div>
+      <button
+        type="button"
+        className="ico"
+        title={note.collapsed ? 'Expand' : 'Collapse'}
+        onClick={actions.toggleCollapse}
+      >
+        {note.collapsed ? '▾' : '▴'}
+      </button>
+      <button
+        type="button"
+        className="ico"
+        title="Export this note as a Quillet file…"
+        onClick={() => void actions.exportThisNote()}
+      >
+        ⤓
+      </button>
+      <button type="button" className="ico" title="Delete note" onClick={() => void actions.deleteThisNote()}>
+        🗑
+      </button>
+      <button type="button" className="ico" title="Close (the note is kept)" onClick={() => void actions.closeNote()}>
+        ✕
+      </button>
+    </header>
+  );
+}

@@ -1,0 +1,485 @@
+// The note window against a fake desktop host that keeps a real note list and answers the window commands.
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
+import { WINDOW_SOURCE_ID } from '../notes/bridge';
+import { createNote, type Note } from '../notes/model';
+import { NoteWindowView } from './NoteWindowView';
+import { advance, button, click, editor, settle, type } from './viewTesting';
+
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean;
+}
+
+interface Host {
+  bridge: FakeBridge;
+  notes: Note[];
+  // Every command with its arguments, in call order.
+  calls: [string, unknown][];
+  failing: Set<string>;
+  inner: { width: number; height: number };
+  outer: { x: number; y: number };
+  scale: number;
+  // The save panel's answer; null is a cancel.
+  exportPath: string | null;
+}
+
+function installHost(notes: Note[]): Host {
+  const host: Host = {
+    bridge: undefined as unknown as FakeBridge,
+    notes: structuredClone(notes),
+    calls: [],
+    failing: new Set(),
+    inner: { width: 320, height: 340 },
+    outer: { x: 10, y: 20 },
+    scale: 1,
+    exportPath: '/tmp/hi',
+  };
+  host.bridge = installFakeBridge(async (cmd, args) => {
+    host.calls.push([cmd, structuredClone(args)]);
+    if (host.failing.has(cmd)) throw `${cmd} failed`;
+    const a = args as Record<string, unknown>;
+    switch (cmd) {
+      case 'list_notes':
+        return structuredClone(host.notes);
+      case 'save_note': {
+        const note = a.note as Note;
+        host.notes = [...host.notes.filter((n) => n.id !== note.id), note];
+        return null;
+      }
+      case 'delete_note':
+        host.notes = host.notes.filter((n) => n.id !== a.id);
+        return null;
+      case 'plugin:window|outer_position':
+        return { ...host.outer };
+      case 'plugin:window|inner_size':
+        return { ...host.inner };
+      case 'plugin:window|scale_factor':
+        return host.scale;
+      case 'plugin:dialog|save':
+        return host.exportPath;
+      default:
+        return null;
+    }
+  });
+  return host;
+}
+
+const commands = (host: Host, ...names: string[]) => host.calls.filter(([cmd]) => names.includes(cmd));
+const saves = (host: Host) => commands(host, 'save_note').map(([, args]) => (args as { note: Note }).note);
+const layoutWrites = (host: Host) => commands(host, 'set_layout_entry').map(([, args]) => args);
+
+async function openView(host: Host, id = 'n1') {
+  render(<NoteWindowView id={id} />);
+  await settle();
+  host.calls.length = 0;
+}
+
+async function deliverChange(host: Host, source: string) {
+  await act(async () => host.bridge.deliver('notes-changed', source));
+  await settle();
+}
+
+const base = createNote({ id: 'n1', html: '<b>hi</b>', tags: ['a'], createdAt: 1, updatedAt: 2 });
+
+beforeAll(async () => {
+  globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+  // Loaded once up front, so that the view's first-use loads resolve from the module cache.
+  await Promise.all([
+    import('../host/window'),
+    import('../host/dpi'),
+    import('../host/event'),
+    import('../host/dialog'),
+  ]);
+});
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+  vi.setSystemTime(1000);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  delete window.hostBridge;
+  document.title = '';
+});
+
+describe('loading', () => {
+  it('shows the stored note and its tags, and titles the page', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    expect(editor().innerHTML).toBe('<b>hi</b>');
+    expect(screen.getByLabelText<HTMLInputElement>('Tags').value).toBe('#a');
+    expect(document.title).toBe('Quillet note');
+    expect(document.querySelector('.note')!.getAttribute('style')).toContain('--note-bg: #fff1a8');
+  });
+
+  it('shows the missing text for an unknown id, writes its layout entry, and stays missing', async () => {
+    const host = installHost([]);
+    render(<NoteWindowView id="n1" />);
+    await settle();
+    expect(document.body.textContent).toBe('This note was deleted.');
+    expect(layoutWrites(host)).toEqual([{ id: 'n1', entry: { x: 10, y: 20, w: 320, h: 340, open: true } }]);
+    host.notes = [base];
+    await deliverChange(host, '');
+    expect(document.querySelector('.note')).toBeNull();
+    expect(screen.getByText('This note was deleted.')).toBeTruthy();
+  });
+
+  it('keeps its note when a reload no longer finds it', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    host.notes = [];
+    await deliverChange(host, '');
+    expect(editor().innerHTML).toBe('<b>hi</b>');
+    expect(screen.queryByText('This note was deleted.')).toBeNull();
+  });
+
+  it('ignores its own saves and reloads on every other change', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    host.notes = [{ ...base, html: 'other', tags: ['x', 'y'] }];
+    await deliverChange(host, WINDOW_SOURCE_ID);
+    expect(commands(host, 'list_notes')).toHaveLength(0);
+    expect(editor().innerHTML).toBe('<b>hi</b>');
+    for (const source of ['another-window', '']) {
+      await deliverChange(host, source);
+      expect(editor().innerHTML).toBe('other');
+      expect(screen.getByLabelText<HTMLInputElement>('Tags').value).toBe('#x #y');
+    }
+    expect(commands(host, 'list_notes')).toHaveLength(2);
+  });
+
+  it('leaves a focused editor alone on reload and merges the next keystroke with the reloaded note', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    editor().focus();
+    await type('typed');
+    host.notes = [{ ...base, color: 'mint' }];
+    await deliverChange(host, 'board');
+    expect(editor().innerHTML).toBe('typed');
+    expect(document.querySelector('.note')!.getAttribute('style')).toContain('--note-bg: #ccf2d9');
+    await type('typed more');
+    await advance(350);
+    expect(saves(host).map(({ html, color }) => ({ html, color }))).toEqual([{ html: 'typed more', color: 'mint' }]);
+  });
+});
+
+describe('saving', () => {
+  it('saves typing once after 350 ms of quiet, with the latest text and time', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    await type('a');
+    await advance(300);
+    await type('ab<script>x</script>');
+    await advance(349);
+    expect(saves(host)).toEqual([]);
+    await advance(1);
+    expect(saves(host)).toEqual([{ ...base, html: 'ab', updatedAt: 1300 }]);
+    // The editor keeps what the user made; only the stored value is sanitised.
+    expect(editor().innerHTML).toBe('ab<script>x</script>');
+  });
+
+  const immediate: [string, () => Promise<void>, Partial<Note>][] = [
+    ['a colour', async () => {
+      await click(button('Colour'));
+      await click(button('Night'));
+    }, { color: 'slate' }],
+    ['pinning', () => click(button('Keep on top')), { pinned: true }],
+    ['collapsing', () => click(button('Collapse')), { collapsed: true }],
+    ['adding a checklist item', () => click(button('Add a checklist item')), {}],
+    ['leaving the tag field', async () => {
+      const tags = screen.getByLabelText('Tags');
+      fireEvent.change(tags, { target: { value: '#Trip, trip #Work' } });
+      await act(async () => fireEvent.blur(tags));
+    }, { tags: ['trip', 'work'] }],
+  ];
+
+  it.each(immediate)('saves %s at once, replacing a pending text save', async (_name, action, fields) => {
+    const host = installHost([base]);
+    await openView(host);
+    await type('pending');
+    await action();
+    const [saved, ...rest] = saves(host);
+    expect(rest).toEqual([]);
+    expect(saved).toMatchObject({ ...fields, html: 'pending', updatedAt: 1000 });
+    await advance(350);
+    expect(saves(host)).toHaveLength(1);
+  });
+
+  it('saves a tag field left unchanged, moving the time', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    vi.setSystemTime(5000);
+    await act(async () => fireEvent.blur(screen.getByLabelText('Tags')));
+    expect(saves(host)).toEqual([{ ...base, updatedAt: 5000 }]);
+  });
+
+  it('pins the window through the host', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    await click(button('Keep on top'));
+    await click(button('Unpin (stop keeping on top)'));
+    expect(commands(host, 'plugin:window|set_always_on_top').map(([, args]) => args)).toEqual([
+      { value: true },
+      { value: false },
+    ]);
+  });
+
+  it('saves the note on unload', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    await type('last words');
+    window.dispatchEvent(new Event('beforeunload'));
+    await settle();
+    expect(saves(host)).toMatchObject([{ html: 'last words' }]);
+  });
+});
+
+describe('checklist', () => {
+  const items = [
+    { id: 'c1', text: '', done: false },
+    { id: 'c2', text: 'milk', done: false },
+    { id: 'c3', text: '', done: false },
+  ];
+  const field = (id: string) => document.getElementById(`check-${id}`) as HTMLInputElement;
+
+  async function key(id: string, name: string) {
+    field(id).focus();
+    await act(async () => fireEvent.keyDown(field(id), { key: name }));
+    await advance(0);
+  }
+
+  it('adds an item at the end on Enter and focuses it', async () => {
+    const host = installHost([{ ...base, checklist: items }]);
+    await openView(host);
+    await key('c1', 'Enter');
+    const saved = saves(host)[0]!.checklist;
+    expect(saved.slice(0, 3)).toEqual(items);
+    expect(saved[3]).toMatchObject({ text: '', done: false });
+    expect(document.activeElement).toBe(field(saved[3]!.id));
+  });
+
+  it.each([
+    ['the first item stays put', 'c1', 'c1'],
+    ['a later item moves the focus to the one before', 'c3', 'c2'],
+  ])('Backspace in an empty field removes the item: %s', async (_name, removed, focused) => {
+    const host = installHost([{ ...base, checklist: items }]);
+    await openView(host);
+    const before = field(focused);
+    await key(removed, 'Backspace');
+    expect(saves(host)[0]!.checklist.map((item) => item.id)).toEqual(
+      items.map((item) => item.id).filter((id) => id !== removed),
+    );
+    expect(document.activeElement === before).toBe(removed !== focused);
+  });
+
+  it('saves ticks and removals at once and item text after quiet', async () => {
+    const host = installHost([{ ...base, checklist: items }]);
+    await openView(host);
+    await act(async () => fireEvent.click(screen.getAllByLabelText('Done')[1]!));
+    expect(saves(host).at(-1)!.checklist[1]).toEqual({ id: 'c2', text: 'milk', done: true });
+    expect(document.querySelectorAll('.checklist li.done')).toHaveLength(1);
+    await click(screen.getAllByTitle('Remove item')[0]!);
+    expect(saves(host).at(-1)!.checklist.map((item) => item.id)).toEqual(['c2', 'c3']);
+    fireEvent.change(field('c3'), { target: { value: 'eggs' } });
+    expect(saves(host)).toHaveLength(2);
+    await advance(350);
+    expect(saves(host).at(-1)!.checklist[1]).toEqual({ id: 'c3', text: 'eggs', done: false });
+  });
+});
+
+describe('window geometry', () => {
+  it('writes the entry once subscribed and once 400 ms after the last move or resize', async () => {
+    const host = installHost([base]);
+    render(<NoteWindowView id="n1" />);
+    await settle();
+    expect(layoutWrites(host)).toEqual([{ id: 'n1', entry: { x: 10, y: 20, w: 320, h: 340, open: true } }]);
+    host.outer = { x: 50, y: 60 };
+    host.bridge.deliver('host:window-moved', { x: 50, y: 60 });
+    await advance(300);
+    host.inner = { width: 400, height: 500 };
+    host.bridge.deliver('host:window-resized', { width: 400, height: 500 });
+    await advance(399);
+    expect(layoutWrites(host)).toHaveLength(1);
+    await advance(1);
+    expect(layoutWrites(host)[1]).toEqual({ id: 'n1', entry: { x: 50, y: 60, w: 400, h: 500, open: true } });
+  });
+
+  it.each([
+    ['scale 1', 1, { width: 300, height: 500 }, { width: 300, height: 500 }],
+    ['scale 2', 2, { width: 640, height: 680 }, { width: 320, height: 340 }],
+    ['a short window', 2, { width: 640, height: 100 }, { width: 320, height: 160 }],
+  ])('collapses to 44 and expands to the height before, at least 160 (%s)', async (_name, scale, inner, expanded) => {
+    const host = installHost([base]);
+    host.scale = scale;
+    host.inner = inner;
+    await openView(host);
+    await click(button('Collapse'));
+    host.inner = { width: inner.width, height: 44 * scale };
+    await click(button('Expand'));
+    expect(commands(host, 'plugin:window|set_size').map(([, args]) => args)).toEqual([
+      { width: expanded.width, height: 44, unit: 'logical' },
+      { ...expanded, unit: 'logical' },
+    ]);
+  });
+
+  it('expands a note that opened collapsed to 340', async () => {
+    const host = installHost([{ ...base, collapsed: true }]);
+    host.inner = { width: 320, height: 44 };
+    await openView(host);
+    expect(document.querySelector('.note-bar-title')!.textContent).toBe('hi');
+    await click(button('Expand'));
+    expect(commands(host, 'plugin:window|set_size').map(([, args]) => args)).toEqual([
+      { width: 320, height: 340, unit: 'logical' },
+    ]);
+  });
+});
+
+describe('close, export and delete', () => {
+  it('saves, marks the entry closed with the geometry from before a recent move, then closes', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    host.outer = { x: 99, y: 99 };
+    host.bridge.deliver('host:window-moved', { x: 99, y: 99 });
+    await advance(100);
+    await click(button('Close (the note is kept)'));
+    await advance(1000);
+    expect(host.calls.map(([cmd]) => cmd)).toEqual(['save_note', 'set_layout_entry', 'plugin:window|close']);
+    expect(layoutWrites(host)).toEqual([{ id: 'n1', entry: { x: 10, y: 20, w: 320, h: 340, open: false } }]);
+  });
+
+  it.each(['save_note', 'set_layout_entry'])('stays open when %s fails', async (failing) => {
+    const host = installHost([base]);
+    await openView(host);
+    host.failing.add(failing);
+    await click(button('Close (the note is kept)'));
+    expect(commands(host, 'plugin:window|close')).toEqual([]);
+  });
+
+  it('deletes only after OK, and then stores nothing more', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    await click(button('Delete note'));
+    expect(screen.getByRole('alertdialog').textContent).toContain("Delete this note? This can't be undone.");
+    await click(screen.getByText('Cancel'));
+    await click(button('Delete note'));
+    await act(async () => fireEvent.keyDown(screen.getByText('OK'), { key: 'Escape' }));
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(host.calls).toEqual([]);
+    await type('pending');
+    await click(button('Delete note'));
+    await click(screen.getByText('OK'));
+    expect(commands(host, 'delete_note').map(([, args]) => args)).toEqual([{ id: 'n1' }]);
+    await type('after');
+    host.bridge.deliver('host:window-moved', { x: 1, y: 1 });
+    await advance(1000);
+    window.dispatchEvent(new Event('beforeunload'));
+    await settle();
+    expect(commands(host, 'save_note', 'set_layout_entry')).toEqual([]);
+  });
+
+  it('saves again after a failed deletion, but no longer its geometry', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    host.failing.add('delete_note');
+    await click(button('Delete note'));
+    await click(screen.getByText('OK'));
+    await type('kept');
+    host.bridge.deliver('host:window-moved', { x: 1, y: 1 });
+    await advance(1000);
+    expect(saves(host)).toMatchObject([{ html: 'kept' }]);
+    expect(layoutWrites(host)).toEqual([]);
+  });
+
+  it('saves, then writes a one-note file, and shows nothing', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    await click(button('Export this note as a Quillet file…'));
+    expect(host.calls.map(([cmd]) => cmd)).toEqual(['save_note', 'plugin:dialog|save', 'write_file_bytes']);
+    expect(commands(host, 'plugin:dialog|save')[0]![1]).toMatchObject({ defaultPath: 'hi.quillet' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it.each([
+    ['a native write failure', 'write_file_bytes'],
+    ['a save failure', 'save_note'],
+  ])('shows a message for %s on export', async (_name, failing) => {
+    const host = installHost([base]);
+    await openView(host);
+    host.failing.add(failing);
+    await click(button('Export this note as a Quillet file…'));
+    expect(screen.getByRole('dialog').textContent).toContain('Could not save the file.');
+    await click(screen.getByText('OK'));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('does nothing more when the save panel is cancelled', async () => {
+    const host = installHost([base]);
+    host.exportPath = null;
+    await openView(host);
+    await click(button('Export this note as a Quillet file…'));
+    expect(host.calls.map(([cmd]) => cmd)).toEqual(['save_note', 'plugin:dialog|save']);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+describe('ink', () => {
+  const canvas = () => screen.getByLabelText('Ink layer');
+
+  async function tap(x: number, y: number) {
+    await act(async () => {
+      fireEvent.pointerDown(canvas(), { pointerId: 1, clientX: x, clientY: y, buttons: 1 });
+      fireEvent.pointerUp(canvas(), { pointerId: 1, clientX: x, clientY: y });
+    });
+  }
+
+  it.each([
+    ['a light note', 'sun', '#1d2433'],
+    ['the dark note', 'slate', '#f4f6fb'],
+  ] as const)('stores the first pen colour on %s as %s', async (_name, color, stored) => {
+    const host = installHost([{ ...base, color }]);
+    await openView(host);
+    await click(button('Pen (draw or write by hand)'));
+    expect(canvas().getAttribute('class')).toBe('ink-layer ink-pen');
+    await tap(5, 6);
+    expect(saves(host)).toMatchObject([{ strokes: [{ color: stored, size: 4, points: [[5, 6, 0.5]] }] }]);
+  });
+
+  it('undoes at most the last 50 ink changes', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    await click(button('Pen (draw or write by hand)'));
+    for (let i = 0; i < 60; i++) await tap(i, i);
+    const undo = button('Undo last ink change') as HTMLButtonElement;
+    for (let i = 0; i < 55; i++) await act(async () => fireEvent.click(undo));
+    expect(undo.disabled).toBe(true);
+    expect(saves(host)).toHaveLength(110);
+    expect(saves(host).at(-1)!.strokes.map((stroke) => stroke.points[0]![0])).toEqual([...Array(10).keys()]);
+  });
+
+  it('makes the content box as tall as the ink, and 120 px past the pointer while drawing low', async () => {
+    const stroke = { color: '#1d2433', size: 4, points: [[0, 300, 0.5]] as [number, number, number][] };
+    const host = installHost([{ ...base, strokes: [stroke] }]);
+    await openView(host);
+    const content = document.querySelector<HTMLElement>('.note-content')!;
+    expect(content.style.minHeight).toBe('max(100%, 372px)');
+    await click(button('Eraser (removes whole strokes)'));
+    await tap(0, 300);
+    expect(saves(host)).toMatchObject([{ strokes: [] }]);
+    expect(content.style.minHeight).toBe('max(100%, 0px)');
+    // The layer has no height here, so every sample lies in its bottom zone.
+    await click(button('Pen (draw or write by hand)'));
+    await act(async () => {
+      fireEvent.pointerDown(canvas(), { pointerId: 2, clientX: 0, clientY: 0, buttons: 1 });
+      fireEvent.pointerMove(canvas(), { pointerId: 2, clientX: 0, clientY: 50 });
+      fireEvent.pointerUp(canvas(), { pointerId: 2, clientX: 0, clientY: 50 });
+    });
+    expect(content.style.minHeight).toBe('max(100%, 170px)');
+    await act(async () => fireEvent.click(button('Undo last ink change')));
+    expect(saves(host).at(-1)!.strokes).toEqual([]);
+    expect(content.style.minHeight).toBe('max(100%, 170px)');
+  });
+});
