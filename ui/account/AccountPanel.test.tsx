@@ -30,7 +30,12 @@ beforeEach(async () => {
   onClose = vi.fn<() => void>();
   openExternal = vi.fn<(url: string) => void>();
 });
-afterEach(cleanup);
+afterEach(async () => {
+  cleanup();
+  // A sign-in left waiting ends before the next test starts.
+  accountClient.cancel();
+  await expect.poll(() => accountClient.getState().status).not.toBe('signing-in');
+});
 
 function renderPanel(extra: Partial<Parameters<typeof AccountPanel>[0]> = {}) {
   return render(<AccountPanel {...BOARD_TEXTS} onClose={onClose} openExternal={openExternal} {...extra} />);
@@ -85,6 +90,7 @@ describe('signing in', () => {
     renderPanel();
     fireEvent.click(button('Sign in with a passkey…'));
     await screen.findByText(SIGNING_IN_TEXT);
+    await expect.poll(() => bed.listeners.length).toBe(1);
     if (act === 'cancel') fireEvent.click(button('Cancel'));
     else bed.listeners[0]!.timeout();
     await screen.findByRole('button', { name: 'Sign in with a passkey…' });

@@ -83,6 +83,17 @@ describe('sign-in', () => {
     expect(bed.bridge.subscriberCount('vt-account-callback')).toBe(0);
   });
 
+  it('a cancel before the browser opened ends the sign-in without opening it', async () => {
+    await bed.initClient(client);
+    const outcome = client.signIn().then(() => null, (failure: Error) => failure.message);
+    await expect.poll(() => client.getState().status).toBe('signing-in');
+    client.cancel();
+    expect(await outcome).toBe('cancelled');
+    expect(bed.opened).toEqual([]);
+    expect(client.getState()).toEqual({ status: 'signed-out' });
+    await expect.poll(() => bed.bridge.subscriberCount('vt-account-callback')).toBe(0);
+  });
+
   it('a second sign-in while one runs returns at once', async () => {
     await bed.initClient(client);
     bed.browser = 'stay';

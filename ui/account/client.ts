@@ -93,15 +93,22 @@ export class AccountClient {
     this.set({ ...withoutMessage(before), status: 'signing-in' });
     let ended = false;
     let unsubscribe: (() => void) | null = null;
+    // A cancel counts from the start, also while the listener is still being set up.
+    let cancel: (error: Error) => void = () => undefined;
+    const cancelled = new Promise<never>((_resolve, reject) => {
+      cancel = reject;
+    });
+    cancelled.catch(() => undefined);
+    this.cancelSignIn = () => cancel(new Error('cancelled'));
+    const step = <T>(pending: Promise<T>) => Promise.race([pending, cancelled]);
     try {
       const verifier = randomBase64Url(48);
-      const challenge = await sha256Base64Url(verifier);
+      const challenge = await step(sha256Base64Url(verifier));
       const stateValue = randomBase64Url(16);
-      const port = await this.deps.invoke('vt_account_listen');
+      const port = await step(this.deps.invoke('vt_account_listen'));
       const redirectUri = `http://127.0.0.1:${port}/callback`;
-      const device = await this.deps.invoke('vt_account_device_name').then(String, () => 'This computer');
+      const device = await step(this.deps.invoke('vt_account_device_name').then(String, () => 'This computer'));
       const wait = new Promise<AccountCallback>((resolve, reject) => {
-        this.cancelSignIn = () => reject(new Error('cancelled'));
         this.deps
           .listen(CALLBACK_EVENT, (payload) => {
             const callback = payload as AccountCallback | null;
@@ -123,8 +130,8 @@ export class AccountClient {
         code_challenge_method: 'S256',
         device,
       });
-      await this.deps.openUrl(`${this.origin}/app/authorize?${query.toString()}`);
-      const callback = await wait;
+      await step(this.deps.openUrl(`${this.origin}/app/authorize?${query.toString()}`));
+      const callback = await step(wait);
       if (callback.error) throw new Error(callback.error === 'access_denied' ? 'cancelled' : callback.error);
       if (!callback.code || callback.state !== stateValue) throw new Error(SIGN_IN_MISMATCH);
       const answer = await this.post<TokenResponse>('/api/token', {
