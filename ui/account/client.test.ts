@@ -55,7 +55,12 @@ describe('sign-in', () => {
     expect(authorize.searchParams.get('code_challenge')).toMatch(/^[\w-]{43}$/);
 
     expect(states.map((state) => state.status)).toEqual(['signed-out', 'signing-in', 'signed-in', 'signed-in']);
-    expect(client.getState()).toEqual({ status: 'signed-in', displayName: 'Test User', vault: 'setup', offline: false });
+    expect(client.getState()).toEqual({
+      status: 'signed-in',
+      displayName: 'Test User',
+      vault: 'setup',
+      offline: false,
+    });
     const stored = JSON.parse(bed.keychain.get(APP_ID)!) as Record<string, string>;
     expect(Object.keys(stored)).toEqual(['refreshToken', 'displayName', 'userId']);
     expect(stored).toMatchObject({ displayName: 'Test User', userId: 'user-1' });

@@ -361,8 +361,8 @@ export class AccountClient {
     const parsed: unknown = await answer.json().catch(() => ({}));
     const data = (typeof parsed === 'object' && parsed !== null ? parsed : {}) as Record<string, unknown>;
     if (!answer.ok) {
-      const error = typeof data.error === 'string' && data.error !== '' ? data.error : `Request failed (${answer.status})`;
-      throw statusError(error, answer.status);
+      const text = typeof data.error === 'string' && data.error !== '' ? data.error : '';
+      throw statusError(text || `Request failed (${answer.status})`, answer.status);
     }
     return data as T;
   }

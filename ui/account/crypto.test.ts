@@ -46,7 +46,12 @@ describe('sealed boxes', () => {
   it.each([
     ['another key', new Uint8Array(32).fill(8), 'u|quillet', (ct: string) => ct],
     ['other additional data', new Uint8Array(32).fill(7), 'v|quillet', (ct: string) => ct],
-    ['altered bytes', new Uint8Array(32).fill(7), 'u|quillet', (ct: string) => (ct[0] === 'A' ? 'B' : 'A') + ct.slice(1)],
+    [
+      'altered bytes',
+      new Uint8Array(32).fill(7),
+      'u|quillet',
+      (ct: string) => (ct[0] === 'A' ? 'B' : 'A') + ct.slice(1),
+    ],
   ])('fail to open with %s', async (_name, openKey, aad, alter) => {
     const box = await sealText(key, 'secret', 'u|quillet');
     await expect(openText(openKey, { iv: box.iv, ct: alter(box.ct) }, aad)).rejects.toThrow();

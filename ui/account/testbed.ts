@@ -28,7 +28,10 @@ function httpGet(url: string): Promise<{ status: number; location?: string }> {
     get(url, (response) => {
       response.resume();
       response.on('end', () =>
-        resolve({ status: response.statusCode ?? 0, ...(response.headers.location ? { location: response.headers.location } : {}) }),
+        resolve({
+          status: response.statusCode ?? 0,
+          ...(response.headers.location ? { location: response.headers.location } : {}),
+        }),
       );
     }).on('error', reject);
   });
@@ -72,7 +75,10 @@ export class Testbed {
   }
 
   async initClient(client: AccountClient): Promise<void> {
-    await client.init({ appId: APP_ID, keys: [], onApplied: () => undefined, syncPrefs: false, origin: this.origin }, this.deps());
+    await client.init(
+      { appId: APP_ID, keys: [], onApplied: () => undefined, syncPrefs: false, origin: this.origin },
+      this.deps(),
+    );
   }
 
   requests(path?: string): string[] {

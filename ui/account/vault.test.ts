@@ -48,7 +48,7 @@ describe('vault setup', () => {
 });
 
 describe('a second computer', () => {
-  it('setup answered 409 turns to unlocking; a wrong passphrase stores nothing; an NFKC-equal one unlocks', async () => {
+  it('setup answered 409 locks; a wrong passphrase stores nothing; an NFKC-equal one unlocks', async () => {
     await client.setupPassphrase('caf\u00e9 cr\u00e8me');
     const other = await secondComputer();
     expect(other.getState().vault).toBe('locked');
