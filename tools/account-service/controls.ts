@@ -53,10 +53,15 @@ export function createControls({ store, failures, log, decline, reset }: Control
   const who = (userId?: string) => userId ?? store.currentUser.id;
   return {
     setUser: (user) => {
-      if (typeof user?.id !== 'string' || typeof user.displayName !== 'string') throw new Error('A user needs id and displayName.');
+      if (typeof user?.id !== 'string' || typeof user.displayName !== 'string') {
+        throw new Error('A user needs id and displayName.');
+      }
       store.setUser(user);
     },
-    declineSignIn: (count = 1) => decline(count),
+    declineSignIn: (count = 1) => {
+      if (!Number.isSafeInteger(count) || count < 1) throw new Error('A count must be a whole number of at least 1.');
+      decline(count);
+    },
     expireAccessTokens: () => store.expireAccessTokens(),
     failNext: (rule) => failures.arm(rule),
     clearFailures: () => failures.clear(),

@@ -79,7 +79,8 @@ export async function settingsRoute(request: DataRequest, app: string): Promise<
   const body = await request.body();
   const data = isObject(body) ? body.data : undefined;
   if (!isObject(data) || typeof data.vid !== 'string') return errorAnswer(400, 'data must be an object with a vid.');
-  return store.putSettings(userId, app, { ...data, vid: data.vid }) ? jsonAnswer(200, {}) : errorAnswer(409, VAULT_CHANGED);
+  const kept = store.putSettings(userId, app, { ...data, vid: data.vid });
+  return kept ? jsonAnswer(200, {}) : errorAnswer(409, VAULT_CHANGED);
 }
 
 export interface DataRoute {
@@ -102,8 +103,12 @@ function appAfter(path: string, prefix: string): string | null {
 export function dataRouteFor(path: string): DataRoute | null {
   if (path === '/api/vault') return { methods: ['GET', 'PUT'], handle: vaultRoute };
   const recordsApp = appAfter(path, '/api/records/');
-  if (recordsApp !== null) return { methods: ['GET', 'POST'], handle: (request) => recordsRoute(request, recordsApp) };
+  if (recordsApp !== null) {
+    return { methods: ['GET', 'POST'], handle: (request) => recordsRoute(request, recordsApp) };
+  }
   const settingsApp = appAfter(path, '/api/settings/');
-  if (settingsApp !== null) return { methods: ['GET', 'PUT'], handle: (request) => settingsRoute(request, settingsApp) };
+  if (settingsApp !== null) {
+    return { methods: ['GET', 'PUT'], handle: (request) => settingsRoute(request, settingsApp) };
+  }
   return null;
 }

@@ -38,7 +38,7 @@ export class FailureSwitches {
     let failure: Failure;
     if (rule.drop) failure = { drop: true };
     else if (rule.status !== undefined && Number.isInteger(rule.status) && rule.status >= 100 && rule.status <= 599) {
-      failure = rule.error === undefined ? { drop: false, status: rule.status } : { drop: false, status: rule.status, error: rule.error };
+      failure = { drop: false, status: rule.status, ...(rule.error === undefined ? {} : { error: rule.error }) };
     } else throw new Error('A failure needs a status from 100 to 599, or drop.');
     this.rules.push({ rule: { ...rule }, failure, left: count });
   }

@@ -26,15 +26,18 @@ export class HttpError extends Error {
   }
 }
 
-/** The body parsed as JSON; too large gives 413, not JSON gives 400. */
+/**
+ * The body parsed as JSON; too large gives 413, not JSON gives 400. A body that is too large is still read to its
+ * end (and dropped), so the client gets the answer rather than a reset connection.
+ */
 export async function readJsonBody(request: IncomingMessage, limitBytes: number): Promise<unknown> {
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of request as AsyncIterable<Buffer>) {
     size += chunk.length;
-    if (size > limitBytes) throw new HttpError(413, 'The request is too large.');
-    chunks.push(chunk);
+    if (size <= limitBytes) chunks.push(chunk);
   }
+  if (size > limitBytes) throw new HttpError(413, 'The request is too large.');
   try {
     return JSON.parse(Buffer.concat(chunks).toString('utf8')) as unknown;
   } catch {

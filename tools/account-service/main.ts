@@ -1,5 +1,5 @@
 // A local account service for tests and demos, on 127.0.0.1.
-//   tools/account-service/run --port N [--data file.json] [--origin URL]... [--user id:Display Name]
+//   tools/account-service/run --port N [--data file.json] [--origin URL]... [--user id:Display Name] [--page-size N]
 //   (or, once built: node tools/account-service/build/main.js with the same options)
 // Prints the service's origin on stdout once it listens; stops on SIGINT or SIGTERM.
 // The controls answer POST /control/<name> with a JSON array of arguments, for example
@@ -14,12 +14,19 @@ function options(): { port: number; service: AccountServiceOptions } {
       data: { type: 'string' },
       origin: { type: 'string', multiple: true },
       user: { type: 'string' },
+      'page-size': { type: 'string' },
     },
   });
   const port = Number(values.port);
   if (!Number.isInteger(port) || port < 0 || port > 65535) throw new Error(`--port ${values.port} is not a port`);
   const service: AccountServiceOptions = { httpControls: true, origins: values.origin ?? [] };
   if (values.data !== undefined) service.dataFile = values.data;
+  if (values['page-size'] !== undefined) {
+    service.pageSize = Number(values['page-size']);
+    if (!Number.isSafeInteger(service.pageSize) || service.pageSize < 1) {
+      throw new Error('--page-size takes a whole number of at least 1');
+    }
+  }
   if (values.user !== undefined) {
     const [id = '', ...name] = values.user.split(':');
     if (id === '' || name.length === 0) throw new Error('--user takes id:Display Name');

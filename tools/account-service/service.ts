@@ -3,7 +3,7 @@ import type { AddressInfo } from 'node:net';
 import { dataRouteFor } from './data-routes.js';
 import { controlNames, createControls, type Controls } from './controls.js';
 import { FailureSwitches } from './failures.js';
-import { errorAnswer, HttpError, readJsonBody, writeAnswer, type Answer } from './http-io.js';
+import { errorAnswer, HttpError, jsonAnswer, readJsonBody, writeAnswer, type Answer } from './http-io.js';
 import { authorize, token } from './signin-routes.js';
 import { AccountStore, type User } from './store.js';
 
@@ -41,8 +41,10 @@ export const APP_ORIGIN = 'quillet://localhost';
 export const DEFAULT_USER: User = { id: 'user-1', displayName: 'Test User' };
 const MAX_BODY_BYTES = 8 * 1024 * 1024;
 
+type HeaderMap = Record<string, string>;
+
 function bearer(header: string | undefined): string | null {
-  const match = /^Bearer (\S+)$/.exec(header ?? '');
+  const match = /^Bearer +(\S+)$/i.exec(header ?? '');
   return match?.[1] ?? null;
 }
 
@@ -70,14 +72,18 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     },
   });
 
+  function takeDecline(): boolean {
+    if (declines === 0) return false;
+    declines -= 1;
+    return true;
+  }
+
   async function route(request: IncomingMessage, method: string, url: URL): Promise<Answer> {
     const path = url.pathname;
     const body = () => readJsonBody(request, MAX_BODY_BYTES);
     if (path === '/app/authorize') {
       if (method !== 'GET') return { ...errorAnswer(405, 'Use GET.'), headers: { allow: 'GET' } };
-      const decline = declines > 0;
-      if (decline) declines -= 1;
-      return authorize(store, url.searchParams, decline);
+      return authorize(store, url.searchParams, takeDecline);
     }
     if (path === '/api/token') {
       if (method !== 'POST') return { ...errorAnswer(405, 'Use POST.'), headers: { allow: 'POST' } };
@@ -95,19 +101,21 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     const found = dataRouteFor(path);
     if (!found) return errorAnswer(404, 'Not found.');
     if (!found.methods.includes(method)) {
-      return { ...errorAnswer(405, `Use ${found.methods.join(' or ')}.`), headers: { allow: found.methods.join(', ') } };
+      const allow = found.methods.join(', ');
+      return { ...errorAnswer(405, `Use ${found.methods.join(' or ')}.`), headers: { allow } };
     }
     return found.handle({ store, userId, method, query: url.searchParams, body, pageSize });
   }
 
-  function corsHeaders(origin: string | undefined): Record<string, string> {
+  function corsHeaders(origin: string | undefined): HeaderMap {
     return origin !== undefined && origins.has(origin)
       ? { 'access-control-allow-origin': origin, vary: 'Origin' }
       : { vary: 'Origin' };
   }
 
   async function answerControl(request: IncomingMessage, response: ServerResponse, name: string): Promise<void> {
-    const control = controlNames.includes(name) ? (controls[name as keyof Controls] as (...args: unknown[]) => unknown) : null;
+    type Control = (...args: unknown[]) => unknown;
+    const control = controlNames.includes(name) ? (controls[name as keyof Controls] as Control) : null;
     let answer: Answer;
     if (!control) answer = errorAnswer(404, 'No such control.');
     else if (request.method !== 'POST' || request.headers['content-type'] !== 'application/json') {
@@ -125,7 +133,7 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     writeAnswer(response, answer, {});
   }
 
-  async function handle(request: IncomingMessage, response: ServerResponse): Promise<void> {
+  async function handle(request: IncomingMessage, response: ServerResponse, cors: HeaderMap): Promise<void> {
     const method = request.method ?? 'GET';
     const url = new URL(request.url ?? '/', 'http://127.0.0.1');
     const path = url.pathname;
@@ -134,7 +142,6 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
       else await answerControl(request, response, path.slice('/control/'.length));
       return;
     }
-    const cors = corsHeaders(request.headers.origin);
     if (method === 'OPTIONS') {
       const allowed = 'access-control-allow-origin' in cors;
       const preflight: Answer = allowed
@@ -159,15 +166,14 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     }
     let answer: Answer;
     if (failure) {
-      answer = failure.error === undefined ? { status: failure.status, body: {} } : errorAnswer(failure.status, failure.error);
+      const { status, error } = failure;
+      answer = error === undefined ? jsonAnswer(status, {}) : errorAnswer(status, error);
     } else {
       try {
         answer = await route(request, method, url);
       } catch (error) {
         if (!(error instanceof HttpError)) throw error;
         answer = errorAnswer(error.status, error.message);
-        // The rest of a body that was too large is not read, so the connection cannot be reused.
-        if (error.status === 413) answer.headers = { connection: 'close' };
       }
     }
     log.push({ method, path, status: answer.status });
@@ -175,9 +181,10 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
   }
 
   const server = createServer((request, response) => {
-    handle(request, response).catch((error: unknown) => {
+    const cors = corsHeaders(request.headers.origin);
+    handle(request, response, cors).catch((error: unknown) => {
       console.error('account service:', error);
-      if (!response.headersSent) writeAnswer(response, errorAnswer(500, 'The account service failed.'), {});
+      if (!response.headersSent) writeAnswer(response, errorAnswer(500, 'The account service failed.'), cors);
       else response.destroy();
     });
   });
@@ -195,6 +202,7 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
       });
     },
     stop() {
+      if (!server.listening) return Promise.resolve();
       return new Promise((resolve, reject) => {
         server.close((error) => (error ? reject(error) : resolve()));
         server.closeAllConnections();

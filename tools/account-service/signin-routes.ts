@@ -18,11 +18,11 @@ function loopbackRedirect(text: string | null): URL | null {
 function redirect(to: URL, params: Record<string, string | null>): Answer {
   for (const [key, value] of Object.entries(params)) if (value !== null) to.searchParams.set(key, value);
   const location = to.toString();
-  return { status: 302, headers: { location }, text: `Signed in. Continue at ${location}\n` };
+  return { status: 302, headers: { location }, text: `Continue at ${location}\n` };
 }
 
-/** Signs in the current user at once, unless told to decline. */
-export function authorize(store: AccountStore, query: URLSearchParams, decline: boolean): Answer {
+/** Signs in the current user at once, unless `decline` (asked only for a well-formed request) says no. */
+export function authorize(store: AccountStore, query: URLSearchParams, decline: () => boolean): Answer {
   const target = loopbackRedirect(query.get('redirect_uri'));
   if (!target) return { status: 400, text: 'redirect_uri must be http://127.0.0.1:<port>/...\n' };
   const state = query.get('state');
@@ -31,7 +31,7 @@ export function authorize(store: AccountStore, query: URLSearchParams, decline: 
   if (!app || query.get('code_challenge_method') !== 'S256' || !isBase64Url(challenge) || challenge.length !== 43) {
     return redirect(target, { error: 'invalid_request', state });
   }
-  if (decline) return redirect(target, { error: 'access_denied', state });
+  if (decline()) return redirect(target, { error: 'access_denied', state });
   const code = store.issueCode({
     userId: store.currentUser.id,
     app,

@@ -6,6 +6,7 @@ import {
   pkcePair,
   postJson,
   REDIRECT,
+  refreshWith,
   send,
   signIn,
   startService,
@@ -49,7 +50,13 @@ describe('sign-in with PKCE', () => {
     const { origin } = await startService();
     const { verifier, challenge } = pkcePair();
     const code = (await authorizeStep(origin, challenge)).searchParams.get('code');
-    const good = { grant_type: 'authorization_code', code, code_verifier: verifier, redirect_uri: REDIRECT, app: 'quillet' };
+    const good = {
+      grant_type: 'authorization_code',
+      code,
+      code_verifier: verifier,
+      redirect_uri: REDIRECT,
+      app: 'quillet',
+    };
     expect((await postJson(origin, '/api/token', { ...good, ...change })).status).toBe(400);
     expect((await postJson(origin, '/api/token', good)).status).toBe(afterwards);
   });
@@ -63,15 +70,21 @@ describe('sign-in with PKCE', () => {
     '',
   ])('answers 400 without a redirect to %j', async (redirectUri) => {
     const { origin } = await startService();
-    const query = { app: 'quillet', redirect_uri: redirectUri, state: 's', code_challenge: pkcePair().challenge, code_challenge_method: 'S256' };
+    const query = {
+      app: 'quillet',
+      redirect_uri: redirectUri,
+      state: 's',
+      code_challenge: pkcePair().challenge,
+      code_challenge_method: 'S256',
+    };
     const answer = await fetch(authorizeUrl(origin, query), { redirect: 'manual' });
     expect(answer.status).toBe(400);
     expect(answer.headers.get('location')).toBeNull();
   });
 
   it.each([
-    ['a declined sign-in', { method: 'S256' }, true, 'access_denied'],
-    ['a plain challenge method', { method: 'plain' }, false, 'invalid_request'],
+    ['a declined sign-in', { method: 'S256', challenge: undefined }, true, 'access_denied'],
+    ['a plain challenge method', { method: 'plain', challenge: undefined }, false, 'invalid_request'],
     ['a challenge of the wrong length', { method: 'S256', challenge: 'abc' }, false, 'invalid_request'],
   ])('sends the browser back with an error for %s', async (_name, request, decline, error) => {
     const { origin, service } = await startService();
@@ -85,7 +98,8 @@ describe('sign-in with PKCE', () => {
     };
     const answer = await fetch(authorizeUrl(origin, query), { redirect: 'manual' });
     const location = new URL(answer.headers.get('location') ?? '');
-    expect([answer.status, location.searchParams.get('error'), location.searchParams.get('state')]).toEqual([302, error, 'kept']);
+    const { searchParams } = location;
+    expect([answer.status, searchParams.get('error'), searchParams.get('state')]).toEqual([302, error, 'kept']);
     expect(location.searchParams.has('code')).toBe(false);
     // The decline is used up: the next sign-in goes through.
     expect((await authorizeStep(origin, pkcePair().challenge)).searchParams.has('code')).toBe(true);
@@ -96,15 +110,15 @@ describe('tokens', () => {
   it('rotates refresh tokens: the used one answers 400, the new one works', async () => {
     const { origin } = await startService();
     const tokens = await signIn(origin);
-    const refreshed = await postJson(origin, '/api/token', { grant_type: 'refresh_token', refresh_token: tokens.refresh_token });
+    const refreshed = await refreshWith(origin, tokens.refresh_token);
     expect(refreshed.status).toBe(200);
     const next = (await refreshed.json()) as typeof tokens;
     expect(next.refresh_token).not.toBe(tokens.refresh_token);
     expect(next.user).toEqual(tokens.user);
     expect((await send(origin, 'GET', '/api/vault', next.access_token)).status).toBe(200);
-    const reused = await postJson(origin, '/api/token', { grant_type: 'refresh_token', refresh_token: tokens.refresh_token });
+    const reused = await refreshWith(origin, tokens.refresh_token);
     expect(reused.status).toBe(400);
-    expect((await postJson(origin, '/api/token', { grant_type: 'refresh_token', refresh_token: next.refresh_token })).status).toBe(200);
+    expect((await refreshWith(origin, next.refresh_token)).status).toBe(200);
   });
 
   it('logout revokes the session: its access token answers 401 and its refresh token 400', async () => {
@@ -113,7 +127,7 @@ describe('tokens', () => {
     const other = await signIn(origin);
     expect((await send(origin, 'POST', '/api/logout', tokens.access_token)).status).toBe(204);
     expect((await send(origin, 'GET', '/api/vault', tokens.access_token)).status).toBe(401);
-    expect((await postJson(origin, '/api/token', { grant_type: 'refresh_token', refresh_token: tokens.refresh_token })).status).toBe(400);
+    expect((await refreshWith(origin, tokens.refresh_token)).status).toBe(400);
     expect((await send(origin, 'POST', '/api/logout', tokens.access_token)).status).toBe(401);
     // Another sign-in of the same user stays signed in.
     expect((await send(origin, 'GET', '/api/vault', other.access_token)).status).toBe(200);
@@ -129,15 +143,13 @@ describe('tokens', () => {
     const expired = await send(origin, 'GET', '/api/vault', tokens.access_token);
     expect([expired.status, await expired.json()]).toEqual([401, { error: expect.any(String) }]);
 
-    const refresh = async (token: string) =>
-      (await (await postJson(origin, '/api/token', { grant_type: 'refresh_token', refresh_token: token })).json()) as typeof tokens;
-    const fresh = await refresh(tokens.refresh_token);
+    const fresh = (await (await refreshWith(origin, tokens.refresh_token)).json()) as typeof tokens;
     expect((await send(origin, 'GET', '/api/vault', fresh.access_token)).status).toBe(200);
     service.controls.expireAccessTokens();
     expect((await send(origin, 'GET', '/api/vault', fresh.access_token)).status).toBe(401);
     // An expired token still ends its session.
     expect((await send(origin, 'POST', '/api/logout', fresh.access_token)).status).toBe(204);
-    expect((await postJson(origin, '/api/token', { grant_type: 'refresh_token', refresh_token: fresh.refresh_token })).status).toBe(400);
+    expect((await refreshWith(origin, fresh.refresh_token)).status).toBe(400);
   });
 
   it.each([
@@ -148,7 +160,8 @@ describe('tokens', () => {
     ['PUT', '/api/vault', 'Bearer'],
   ])('answers 401 to %s %s without a valid bearer token', async (method, path, authorization) => {
     const { origin } = await startService();
-    const answer = await fetch(origin + path, { method, headers: authorization === undefined ? {} : { authorization } });
+    const headers: Record<string, string> = authorization === undefined ? {} : { authorization };
+    const answer = await fetch(origin + path, { method, headers });
     expect(answer.status).toBe(401);
   });
 
@@ -158,7 +171,8 @@ describe('tokens', () => {
     ['a refresh without a token', JSON.stringify({ grant_type: 'refresh_token' })],
   ])('answers 400 to a token request with %s', async (_name, body) => {
     const { origin } = await startService();
-    const answer = await fetch(`${origin}/api/token`, { method: 'POST', headers: { 'content-type': 'application/json' }, body });
+    const headers = { 'content-type': 'application/json' };
+    const answer = await fetch(`${origin}/api/token`, { method: 'POST', headers, body });
     expect([answer.status, await answer.json()]).toEqual([400, { error: expect.any(String) }]);
   });
 });

@@ -5,6 +5,13 @@ import type { TokenResponse } from './store.js';
 
 export const REDIRECT = 'http://127.0.0.1:45999/callback';
 
+/** A vault setup body; the service does not open the check value. */
+export const VAULT_INPUT = {
+  salt: 'c2FsdHNhbHRzYWx0c2FsdA',
+  kdf: { name: 'PBKDF2-SHA256', iterations: 600000 },
+  check: { iv: 'aXZpdml2aXZpdml2', ct: 'Y2lwaGVydGV4dA' },
+};
+
 export interface Running {
   service: AccountService;
   origin: string;
@@ -57,6 +64,15 @@ export function send(origin: string, method: string, path: string, token: string
   const headers: Record<string, string> = { authorization: `Bearer ${token}` };
   if (body !== undefined) headers['content-type'] = 'application/json';
   return fetch(origin + path, { method, headers, ...(body === undefined ? {} : { body: JSON.stringify(body) }) });
+}
+
+export function refreshWith(origin: string, refreshToken: string): Promise<Response> {
+  return postJson(origin, '/api/token', { grant_type: 'refresh_token', refresh_token: refreshToken });
+}
+
+/** POST /control/<name> as another process sends it. */
+export function postControl(origin: string, name: string, body: string, type = 'application/json'): Promise<Response> {
+  return fetch(`${origin}/control/${name}`, { method: 'POST', headers: { 'content-type': type }, body });
 }
 
 /** The whole sign-in: authorize, then the code exchange. */

@@ -1,12 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { send, signIn, startService } from './test-helpers.js';
-
-export const VAULT_INPUT = {
-  salt: 'c2FsdHNhbHRzYWx0c2FsdA',
-  kdf: { name: 'PBKDF2-SHA256', iterations: 600000 },
-  check: { iv: 'aXZpdml2aXZpdml2', ct: 'Y2lwaGVydGV4dA' },
-};
+import { send, signIn, startService, VAULT_INPUT } from './test-helpers.js';
 
 describe('vault', () => {
   it('is null until set up, then comes back with its id; a second setup answers 409', async () => {
