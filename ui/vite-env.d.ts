@@ -2,6 +2,7 @@
 
 interface ImportMetaEnv {
   readonly VITE_ABOUT_COPYRIGHT?: string;
+  readonly VITE_ACCOUNT_ORIGIN?: string;
   readonly VITE_PUBLISHER_SITE_LABEL?: string;
   readonly VITE_PUBLISHER_SITE_URL?: string;
 }
