@@ -6,6 +6,7 @@ import os
 import subprocess
 import time
 import unittest
+import urllib.request
 
 import harness
 import x11_close
@@ -118,6 +119,17 @@ class DrivenBoardTests(DrivenCase):
         self.assertEqual(self.js("return window.__opened;"), [[expected]])
         self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [expected])
         self.assertEqual(quillet_windows(self.env), [self.window])
+
+    def test_sign_in_listener_hands_the_browser_callback_to_the_page(self):
+        self.js("window.__callbacks = [];"
+                "await hostBridge.listen('vt-account-callback', (e) => window.__callbacks.push(e.payload));")
+        port = self.js("return await hostBridge.invoke('vt_account_listen');")
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/callback?code=c+1&state=s%2F2&other=x") as reply:
+            self.assertIn(b"You can go back to the app.", reply.read())
+        wait_until(lambda: self.js("return window.__callbacks.length;") == 1, "vt-account-callback")
+        self.assertEqual(self.js("return window.__callbacks;"), [{"port": port, "code": "c 1", "state": "s/2"}])
+        name = self.js("return await hostBridge.invoke('vt_account_device_name');")
+        self.assertTrue(0 < len(name) <= 80, name)
 
     def test_board_resizes_and_pins_itself_but_gets_no_message_box_or_shortcuts(self):
         self.js("await hostBridge.invoke('plugin:window|set_size', {width: 700, height: 500, unit: 'logical'});")
