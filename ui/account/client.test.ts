@@ -51,6 +51,7 @@ describe('sign-in', () => {
     ]);
     expect(authorize.searchParams.get('redirect_uri')).toBe(`http://127.0.0.1:${bed.listeners[0]!.port}/callback`);
     expect(authorize.searchParams.get('device')).toBe('Test computer');
+    expect(authorize.search).toContain('&device=Test+computer');
     expect(authorize.searchParams.get('state')).toMatch(/^[\w-]{22}$/);
     expect(authorize.searchParams.get('code_challenge')).toMatch(/^[\w-]{43}$/);
 
@@ -71,6 +72,7 @@ describe('sign-in', () => {
   it.each([
     ['declined in the browser', 'follow', 'decline', 'cancelled', undefined],
     ['answered with another state', 'other-state', '', SIGN_IN_MISMATCH, SIGN_IN_MISMATCH],
+    ['answered without a code', 'no-code', '', SIGN_IN_MISMATCH, SIGN_IN_MISMATCH],
     ['ended by the listener deadline', 'stay', 'timeout', 'timeout', 'timeout'],
     ['cancelled', 'stay', 'cancel', 'cancelled', undefined],
   ] as const)('%s: fails and returns to the state before', async (_name, browser, act, error, message) => {
@@ -121,6 +123,29 @@ describe('sign-in', () => {
     expect(client.secret!.userId).toBe(userId);
     expect(client.secret!.vaultKey !== undefined).toBe(kept);
     expect(JSON.parse(bed.keychain.get(APP_ID)!).vaultId).toBe(kept ? 'v1' : undefined);
+  });
+
+  it.each([
+    ['cancelled', false],
+    ['completed', true],
+  ])('a sign-in %s after a refresh and a dropped vault key meanwhile keeps both', async (_name, complete) => {
+    await signedInClient();
+    await client.store({ ...client.secret!, vaultKey: 'a2V5', vaultId: 'v1' });
+    bed.browser = 'stay';
+    const outcome = client.signIn().then(() => 'done', (failure: Error) => failure.message);
+    await expect.poll(() => bed.opened.length).toBe(2);
+    await client.forgetKey();
+    // The refresh spends the refresh token held when the sign-in started.
+    client.access = null;
+    await client.accessToken();
+    if (complete) await bed.follow(bed.opened[1]!);
+    else client.cancel();
+    expect(await outcome).toBe(complete ? 'done' : 'cancelled');
+    expect(client.secret!.vaultKey).toBeUndefined();
+    expect(JSON.parse(bed.keychain.get(APP_ID)!)).toEqual(client.secret);
+    client.access = null;
+    await expect(client.accessToken()).resolves.toEqual(expect.any(String));
+    expect(client.getState().status).toBe('signed-in');
   });
 });
 

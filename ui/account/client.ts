@@ -89,10 +89,10 @@ export class AccountClient {
     await this.ready;
     if (this.state.status === 'signing-in') return;
     const before = this.state;
-    const secretBefore = this.secret;
     this.set({ ...withoutMessage(before), status: 'signing-in' });
     let ended = false;
     let unsubscribe: (() => void) | null = null;
+    let replaced: { held: AccountSecret | null; next: AccountSecret } | null = null;
     // A cancel counts from the start, also while the listener is still being set up.
     let cancel: (error: Error) => void = () => undefined;
     const cancelled = new Promise<never>((_resolve, reject) => {
@@ -146,15 +146,18 @@ export class AccountClient {
         displayName: answer.user.displayName,
         userId: answer.user.id,
       };
-      if (secretBefore && secretBefore.userId === next.userId && secretBefore.vaultKey && secretBefore.vaultId) {
-        next.vaultKey = secretBefore.vaultKey;
-        next.vaultId = secretBefore.vaultId;
+      // The secret held now: a refresh or a dropped vault key during the wait counts.
+      const held = this.secret;
+      if (held && held.userId === next.userId && held.vaultKey && held.vaultId) {
+        next.vaultKey = held.vaultKey;
+        next.vaultId = held.vaultId;
       }
+      replaced = { held, next };
       await this.store(next);
       this.access = { token: answer.access_token, exp: this.nowMs() + answer.expires_in * 1000 };
     } catch (error) {
       // A secret that could not be kept is not held either.
-      this.secret = secretBefore;
+      if (replaced && this.secret === replaced.next) this.secret = replaced.held;
       const text = failureText(error);
       this.set(text === 'cancelled' ? withoutMessage(before) : { ...before, message: text });
       throw error;

@@ -13,8 +13,8 @@ import type { AccountDeps } from './types';
 export const APP_ID = 'quillet';
 
 // What the browser does with the sign-in page: follow the redirect, follow it with its `state`
-// replaced, or stay open without an answer.
-export type BrowserMode = 'follow' | 'other-state' | 'stay';
+// replaced or its `code` left out, or stay open without an answer.
+export type BrowserMode = 'follow' | 'other-state' | 'no-code' | 'stay';
 
 interface Listener {
   port: number;
@@ -160,11 +160,16 @@ export class Testbed {
   }
 
   private async browse(url: string): Promise<void> {
-    if (this.browser === 'stay') return;
+    if (this.browser !== 'stay') await this.follow(url);
+  }
+
+  // The sign-in page and its redirect to the listener, as the browser mode has them.
+  async follow(url: string): Promise<void> {
     const page = await httpGet(url);
     if (!page.location) return;
     const target = new URL(page.location);
     if (this.browser === 'other-state') target.searchParams.set('state', 'not-the-one-sent');
+    if (this.browser === 'no-code') target.searchParams.delete('code');
     await httpGet(target.toString());
   }
 }
