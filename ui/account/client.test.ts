@@ -90,6 +90,15 @@ describe('sign-in', () => {
     expect(bed.bridge.subscriberCount('vt-account-callback')).toBe(0);
   });
 
+  it('a keychain that refuses the secret fails the sign-in with its text and keeps no secret', async () => {
+    await bed.initClient(client);
+    bed.service.controls.setUser({ id: 'user-1', displayName: 'x'.repeat(5000) });
+    await expect(client.signIn()).rejects.toBe('too large');
+    expect(client.getState()).toEqual({ status: 'signed-out', message: 'too large' });
+    expect(client.secret).toBeNull();
+    expect(bed.keychain.size).toBe(0);
+  });
+
   it('a cancel before the browser opened ends the sign-in without opening it', async () => {
     await bed.initClient(client);
     const outcome = client.signIn().then(() => null, (failure: Error) => failure.message);
