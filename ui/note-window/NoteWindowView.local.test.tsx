@@ -56,13 +56,15 @@ describe('note window without the host', () => {
     expect(localStorage.getItem(LAYOUT_STORAGE_KEY)).toBeNull();
   });
 
-  it('deletes the note and closes the page', async () => {
+  it('deletes the note and closes the page, and a page left open stores it no more', async () => {
     await type('pending');
     await click(button('Delete note'));
     await click(screen.getByText('OK'));
+    expect(closePage).toHaveBeenCalledOnce();
     await advance(1000);
     await act(async () => window.dispatchEvent(new Event('beforeunload')));
+    await click(button('Close (the note is kept)'));
     expect(stored().map(({ id }) => id)).toEqual(['n0']);
-    expect(closePage).toHaveBeenCalledOnce();
+    expect(closePage).toHaveBeenCalledTimes(2);
   });
 });

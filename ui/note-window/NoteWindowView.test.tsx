@@ -152,6 +152,15 @@ describe('loading', () => {
     expect(commands(host, 'list_notes')).toHaveLength(2);
   });
 
+  it('fills an empty editor with text that a reload brings, also while it has the focus', async () => {
+    const host = installHost([{ ...base, html: '' }]);
+    await openView(host);
+    editor().focus();
+    host.notes = [base];
+    await deliverChange(host, 'board');
+    expect(editor().innerHTML).toBe('<b>hi</b>');
+  });
+
   it('leaves a focused editor alone on reload and merges the next keystroke with the reloaded note', async () => {
     const host = installHost([base]);
     await openView(host);

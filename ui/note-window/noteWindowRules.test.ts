@@ -25,6 +25,7 @@ describe('note window rules', () => {
     ['<b>first</b><div>second</div>', 'first'],
     ['<ul><li> item </li></ul>tail', 'item'],
     ['a &lt;b&gt;<br>c', 'a <b>'],
+    ['<p>pasted\n  from   a page</p><p>next</p>', 'pasted from a page'],
     ['x'.repeat(50), 'x'.repeat(40)],
     ['😀'.repeat(41), '😀'.repeat(40)],
   ])('titles a collapsed note holding %j as %j', (html, title) => {

@@ -21,10 +21,11 @@ export function plainTextToHtml(text: string): string {
 
 const BLOCKS: ReadonlySet<string> = new Set(['DIV', 'P', 'LI', 'UL', 'OL']);
 
-// The text as the editor lays it out: blocks and line breaks start new lines. The editor is hidden
-// while collapsed, so its own rendered text cannot be read then.
+// The text as the editor lays it out: blocks and line breaks start new lines, and white space in the
+// markup (line feeds too) shows as one space. The editor is hidden while collapsed, so its own
+// rendered text cannot be read then.
 function renderedText(node: Node): string {
-  if (node.nodeType === Node.TEXT_NODE) return node.nodeValue ?? '';
+  if (node.nodeType === Node.TEXT_NODE) return (node.nodeValue ?? '').replace(/[ \t\n\r\f]+/g, ' ');
   if (node.nodeName === 'BR') return '\n';
   const inner = [...node.childNodes].map(renderedText).join('');
   return BLOCKS.has(node.nodeName) ? `\n${inner}\n` : inner;

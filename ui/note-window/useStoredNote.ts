@@ -104,12 +104,13 @@ export function useStoredNote(id: string): StoredNote {
     };
   }, [loadNote, cancelSave]);
 
-  // Fills the editor after the first load; never while the user is typing in it.
+  // Fills the editor after the first load, and an empty one with text that arrives later: an empty
+  // editor holds nothing typed that this could overwrite.
   useEffect(() => {
     if (!note) return;
     document.title = 'Quillet note';
     const editor = editorRef.current;
-    if (editor && editor.innerHTML === '' && note.html !== '' && !hasFocus(editor)) editor.innerHTML = note.html;
+    if (editor && editor.innerHTML === '' && note.html !== '') editor.innerHTML = note.html;
   }, [note]);
 
   return {

@@ -53,29 +53,30 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
     if (hasNativeHost()) resizeForCollapse(collapsed, expandedHeight).catch(ignore);
   }, [latestNote, updateNote]);
 
-  // Save, then mark the entry closed, then close; a failure leaves the window open.
+  // Save, then mark the entry closed, then close; a failure leaves the window open. Once a deletion
+  // has started (a page that could not close itself stays), the note is not stored again.
   const closeNote = useCallback(async () => {
     closing.current = true;
     try {
-      if (latestNote.current) await saveNote(latestNote.current);
+      if (latestNote.current && !noteDeleted.current) await saveNote(latestNote.current);
       if (hasNativeHost() && lastGeometry.current) await setLayoutEntry(id, lastGeometry.current, false);
     } catch {
       return;
     }
     if (hasNativeHost()) await currentWindow().then((win) => win.closeWindow(), ignore).catch(ignore);
     else closePage();
-  }, [id, latestNote]);
+  }, [id, latestNote, noteDeleted]);
 
   const exportThisNote = useCallback(async () => {
     const current = latestNote.current;
     if (!current) return;
     try {
-      await saveNote(current);
+      if (!noteDeleted.current) await saveNote(current);
       await exportNotesFile([current], noteTitle(current));
     } catch (failure) {
       await showMessage(exportFailureText(failure));
     }
-  }, [latestNote, showMessage]);
+  }, [latestNote, noteDeleted, showMessage]);
 
   // Nothing of this window may store the note once the deletion has started.
   const deleteThisNote = useCallback(async () => {
