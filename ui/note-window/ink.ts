@@ -42,7 +42,27 @@ export function distanceToSegment(px: number, py: number, a: PlanePoint, b: Plan
   return Math.hypot(px - (a[0] + t * dx), py - (a[1] + t * dy));
 }
 
+const drawable = new WeakMap<object, boolean>();
+
+// Strokes come from files and other computers unexamined; one that is not made of numeric points is
+// kept in the note but neither drawn, hit nor measured. Stroke objects never change, so each is
+// checked once.
+export function isDrawableStroke(stroke: unknown): stroke is InkStroke {
+  if (typeof stroke !== 'object' || stroke === null) return false;
+  let known = drawable.get(stroke);
+  if (known === undefined) {
+    const { points, size } = stroke as Partial<InkStroke>;
+    known =
+      Number.isFinite(size) &&
+      Array.isArray(points) &&
+      points.every((point) => Array.isArray(point) && Number.isFinite(point[0]) && Number.isFinite(point[1]));
+    drawable.set(stroke, known);
+  }
+  return known;
+}
+
 export function strokeHit(stroke: InkStroke, x: number, y: number, radius: number): boolean {
+  if (!isDrawableStroke(stroke)) return false;
   const { points, size } = stroke;
   const first = points[0];
   if (!first) return false;
@@ -107,6 +127,7 @@ export function toLocalPoint(
 export function inkContentHeight(strokes: InkStroke[], minimum = 0, margin = CONTENT_MARGIN): number {
   let deepest = 0;
   for (const stroke of strokes) {
+    if (!isDrawableStroke(stroke)) continue;
     for (const point of stroke.points) deepest = Math.max(deepest, point[1] + 2 * stroke.size);
   }
   return deepest === 0 ? Math.max(minimum, 0) : Math.max(minimum, Math.ceil(deepest + margin));

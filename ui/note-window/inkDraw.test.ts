@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { inkWidth, type InkStroke } from './ink';
+import { eraseStrokesAt, inkContentHeight, inkWidth, type InkStroke } from './ink';
 import { drawStroke, inkThumbnailScale, paintInk, pixelRatio } from './inkDraw';
 import { RecordingContext } from './inkFakeContext';
 
@@ -52,6 +52,32 @@ describe('drawStroke', () => {
       ['lineTo', 20, 20],
       ['stroke'],
     ]);
+  });
+});
+
+// Shapes a note file or another computer can hand over, since stored strokes are never examined.
+const MALFORMED: unknown[] = [
+  null,
+  'ink',
+  {},
+  { color: '#000', size: 4, points: 'x' },
+  { color: '#000', size: 4, points: [null, [1, 2, 0.5]] },
+  { color: '#000', size: 4, points: [[1, 'a', 0.5]] },
+  { color: '#000', size: '4', points: [[1, 2, 0.5]] },
+];
+
+describe('malformed strokes', () => {
+  const good: InkStroke = { color: '#d93a2b', size: 4, points: [[10, 20, 0.5]] };
+  const mixed = [...MALFORMED, good] as InkStroke[];
+
+  it('are kept but neither drawn, hit nor measured, and do not stop the rest', () => {
+    const context = new RecordingContext();
+    paintInk(context, 1, 100, 100, mixed, null);
+    const discs = context.ops.filter(([op]) => op === 'arc');
+    expect(discs).toStrictEqual([['arc', 10, 20, inkWidth(4, 0.5) / 2, 0, 2 * Math.PI]]);
+    expect(eraseStrokesAt(mixed, 10, 20)).toStrictEqual(MALFORMED);
+    expect(inkContentHeight(mixed)).toBe(Math.ceil(20 + 8 + 64));
+    expect(inkThumbnailScale(mixed, 200, 70)).toBe(inkThumbnailScale([good], 200, 70));
   });
 });
 

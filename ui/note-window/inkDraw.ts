@@ -1,5 +1,5 @@
 // Drawing ink on a 2D canvas context: one stroke, a whole layer, and the thumbnail's scale.
-import { inkWidth, type InkStroke } from './ink';
+import { inkWidth, isDrawableStroke, type InkStroke } from './ink';
 
 // The context calls that ink drawing uses; a browser's 2D context has them all.
 export type InkContext = Pick<
@@ -30,6 +30,7 @@ export function pixelRatio(): number {
 // as one path: with round caps and joins that covers the same pixels as separate segments would,
 // at a fraction of the drawing calls.
 export function drawStroke(context: InkContext, stroke: InkStroke): void {
+  if (!isDrawableStroke(stroke)) return;
   const { points, size, color } = stroke;
   const first = points[0];
   if (!first) return;
@@ -81,6 +82,7 @@ export function inkThumbnailScale(strokes: readonly InkStroke[], width: number, 
   let maxX = 1;
   let maxY = 1;
   for (const stroke of strokes) {
+    if (!isDrawableStroke(stroke)) continue;
     for (const point of stroke.points) {
       maxX = Math.max(maxX, point[0]);
       maxY = Math.max(maxY, point[1]);
