@@ -19,6 +19,16 @@ struct SecretValueUnref {
 };
 using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 
+struct ItemListFree {
+  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
+
+struct HashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using HashTablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
+
 // Items are found by their two attributes alone, whichever program stored them.
 const SecretSchema* entry_schema() {
   static const SecretSchema schema = [] {
@@ -71,8 +81,27 @@ KeychainResult<std::optional<std::string>> KeychainEntry::get_password() const {
 KeychainResult<std::monostate> KeychainEntry::set_password(std::string_view secret) const {
   if (auto locked = default_collection_locked()) return *locked;
   SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
-  std::string label = service_ + ": " + account_;
   GError* raw = nullptr;
+  // An item of this entry may already exist outside the default collection or under another schema
+  // name; a store would add a second one beside it, and a later read could find the old data.
+  GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
+  if (raw != nullptr) return take_error(raw);
+  HashTablePtr attributes(
+      secret_attributes_build(entry_schema(), "service", service_.c_str(), "account", account_.c_str(), nullptr));
+  ItemListPtr items(
+      secret_service_search_sync(service.get(), entry_schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw));
+  if (raw != nullptr) return take_error(raw);
+  if (items != nullptr) {
+    // The new data is in place before any copy goes.
+    secret_item_set_secret_sync(SECRET_ITEM(items->data), value.get(), nullptr, &raw);
+    if (raw != nullptr) return take_error(raw);
+    for (GList* extra = items->next; extra != nullptr; extra = extra->next) {
+      secret_item_delete_sync(SECRET_ITEM(extra->data), nullptr, &raw);
+      if (raw != nullptr) return take_error(raw);
+    }
+    return std::monostate{};
+  }
+  std::string label = service_ + ": " + account_;
   secret_password_store_binary_sync(entry_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr,
                                     &raw, "service", service_.c_str(), "account", account_.c_str(), nullptr);
   if (raw != nullptr) return take_error(raw);

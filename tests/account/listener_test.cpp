@@ -166,6 +166,31 @@ TEST(AccountListenerTest, NoCallbackBeforeTheDeadlineGivesOneTimeoutEventAndClos
   expect_one_callback(*test, port_json(port) + ",\"error\":\"timeout\"}");
 }
 
+TEST(AccountListenerTest, AFailedReplyOrEventStillEndsTheListenerAfterItsCallback) {
+  // The browser resets the connection right after its request, so the reply finds no peer.
+  {
+    auto test = testing::make_account_app();
+    std::uint16_t port = start(test->handle);
+    host::UniqueFd socket = testing::connect_loopback(port);
+    ASSERT_TRUE(socket.valid());
+    testing::send_all(socket.get(), "GET /callback?code=r HTTP/1.1\r\n\r\n");
+    linger reset{.l_onoff = 1, .l_linger = 0};
+    ASSERT_EQ(::setsockopt(socket.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    socket.reset();
+    EXPECT_TRUE(testing::wait_until_refused(port));
+    expect_one_callback(*test, port_json(port) + ",\"code\":\"r\"}");
+  }
+  // The event cannot be delivered.
+  {
+    auto test = testing::make_account_app();
+    test->record->fail_emit = true;
+    std::uint16_t port = start(test->handle);
+    EXPECT_EQ(http_exchange(port, "GET /callback?code=e HTTP/1.1\r\n\r\n"), ok_reply());
+    EXPECT_TRUE(testing::wait_until_refused(port));
+    EXPECT_TRUE(test->events().empty());
+  }
+}
+
 TEST(AccountListenerTest, EachCallGetsItsOwnListenerAndACallbackEndsOnlyItsOwn) {
   auto test = testing::make_account_app();
   host::CommandReply first = host::testing::call(test->handle, "vt_account_listen", "{}");

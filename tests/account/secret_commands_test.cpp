@@ -75,6 +75,12 @@ TEST_F(SecretStoreTest, ASecretIsStoredReadReplacedAndDeleted) {
   expect_json(get(handle()), "\"second\"");
   EXPECT_EQ(testing::count_items(kService, "quillet"), 1u);
 
+  // A copy of the entry written by another client is replaced too, not left to be read later.
+  testing::store_raw_item(kService, "quillet", "stale");
+  expect_json(set(handle(), "third"), "null");
+  expect_json(get(handle()), "\"third\"");
+  EXPECT_EQ(testing::count_items(kService, "quillet"), 1u);
+
   expect_json(remove(handle()), "null");
   expect_json(get(handle()), "null");
   EXPECT_EQ(testing::count_items(kService, "quillet"), 0u);

@@ -72,11 +72,13 @@ describe('signed out', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('a press inside the card, and other keys, do not close it', () => {
+  it('a press inside the card, other keys, and Escape once the dialog has gone do not close it', () => {
     renderPanel();
     fireEvent.mouseDown(screen.getByRole('dialog'));
     fireEvent.mouseDown(screen.getByRole('heading'));
     fireEvent.keyDown(window, { key: 'Enter' });
+    cleanup();
+    fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).not.toHaveBeenCalled();
   });
 });
