@@ -1,36 +1,20 @@
 // The built web UI in a real browser without the desktop host: routing, host test and theme.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync } from 'node:fs';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { readdirSync } from 'node:fs';
+import { describe, it } from 'node:test';
 
-import { launchChromium } from './chromium.mjs';
-import { startStaticServer } from './static_server.mjs';
-
-const DIST = fileURLToPath(new URL('../../dist', import.meta.url));
+import { builtUiInChromium, DIST } from './built_ui.mjs';
 
 describe('entry page in Chromium', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    assert.ok(existsSync(`${DIST}/index.html`), `no web build in ${DIST}: run npm run build in ui/`);
-    server = await startStaticServer(DIST);
-    browser = await launchChromium();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const ui = builtUiInChromium();
 
   // Opens an address and gives the page with the errors it reported while loading.
   async function open(address) {
-    const page = await browser.context.newPage();
+    const page = await ui.browser.context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-    await page.goto(server.origin + address, { waitUntil: 'load' });
+    await page.goto(ui.server.origin + address, { waitUntil: 'load' });
     await page.waitForFunction(() => document.getElementById('root')?.childElementCount > 0);
     return { page, errors };
   }
@@ -99,7 +83,7 @@ describe('entry page in Chromium', () => {
   it('serves the page icon', async () => {
     const { page } = await open('/index.html');
     const href = await page.getAttribute('link[rel=icon]', 'href');
-    const response = await page.request.get(server.origin + href);
+    const response = await page.request.get(ui.server.origin + href);
     assert.equal(response.status(), 200);
     assert.equal(response.headers()['content-type'], 'image/png');
     await page.close();

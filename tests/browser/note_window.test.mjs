@@ -1,13 +1,9 @@
 // The note window of the built web UI in Chromium without the host: edits reach local storage.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { describe, it } from 'node:test';
 
-import { launchChromium } from './chromium.mjs';
-import { startStaticServer } from './static_server.mjs';
+import { builtUiInChromium } from './built_ui.mjs';
 
-const DIST = fileURLToPath(new URL('../../dist', import.meta.url));
 const NOTES_KEY = 'quillet.notes';
 
 const seeded = {
@@ -24,28 +20,16 @@ const seeded = {
 };
 
 describe('note window in Chromium', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    assert.ok(existsSync(`${DIST}/index.html`), `no web build in ${DIST}: run npm run build in ui/`);
-    server = await startStaticServer(DIST);
-    browser = await launchChromium();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const ui = builtUiInChromium();
 
   // Seeds the store on the page's origin, then opens the note's page.
   async function openNote(note) {
-    const page = await browser.context.newPage();
+    const page = await ui.browser.context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${server.origin}/index.html`);
+    await page.goto(`${ui.server.origin}/index.html`);
     await page.evaluate(([key, value]) => localStorage.setItem(key, value), [NOTES_KEY, JSON.stringify([note])]);
-    await page.goto(`${server.origin}/index.html?note=${note.id}`);
+    await page.goto(`${ui.server.origin}/index.html?note=${note.id}`);
     await page.locator('.note').waitFor();
     return { page, errors };
   }
