@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { buildTestPage } from '../tests/browser/build_page.mjs';
 import { launchChromium } from '../tests/browser/chromium.mjs';
 import { startStaticServer } from '../tests/browser/static_server.mjs';
+import { stats } from './stats.mjs';
 
 const UI = fileURLToPath(new URL('../ui', import.meta.url));
 const runsAt = process.argv.indexOf('--runs');
@@ -112,11 +113,6 @@ function measure({ runs, width, height, pen }) {
   return { record, raster, move, segments: strokes.reduce((sum, stroke) => sum + stroke.points.length - 1, 0) };
 }
 
-const stats = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const ms = (value) => `${value.toFixed(2)} ms`;
-  return `median ${ms(sorted[Math.floor(sorted.length / 2)])}, min ${ms(sorted[0])}, max ${ms(sorted.at(-1))}`;
-};
 
 const folder = await mkdtemp(join(tmpdir(), 'quillet-ink-bench-'));
 let server;

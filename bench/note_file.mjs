@@ -9,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { buildTestPage } from '../tests/browser/build_page.mjs';
 import { launchChromium } from '../tests/browser/chromium.mjs';
 import { startStaticServer } from '../tests/browser/static_server.mjs';
+import { stats } from './stats.mjs';
 
 const PAGE_DIR = fileURLToPath(new URL('../tests/browser/note_file_page', import.meta.url));
 const runsAt = process.argv.indexOf('--runs');
@@ -66,11 +67,6 @@ function measure(runs) {
   return { build, parse, archive: file.length, json, body };
 }
 
-const stats = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const ms = (value) => `${value.toFixed(0)} ms`;
-  return `median ${ms(sorted[Math.floor(sorted.length / 2)])}, min ${ms(sorted[0])}, max ${ms(sorted.at(-1))}`;
-};
 
 const folder = await mkdtemp(join(tmpdir(), 'quillet-note-file-bench-'));
 let server;
@@ -86,8 +82,8 @@ try {
   const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
   console.log(`note file, 5,000 notes (body ${result.body.toFixed(0)} characters), Chromium, ${RUNS} runs`);
   console.log(`  archive ${mib(result.archive)}, notes.json ${mib(result.json)}`);
-  console.log(`  buildNoteFile: ${stats(result.build)}`);
-  console.log(`  parseNoteFile: ${stats(result.parse)}`);
+  console.log(`  buildNoteFile: ${stats(result.build, 0)}`);
+  console.log(`  parseNoteFile: ${stats(result.parse, 0)}`);
 } finally {
   await browser?.close();
   await server?.close();
