@@ -67,7 +67,7 @@ describe('installUpdate', () => {
     if (failure === undefined) await expect(outcome).resolves.toBeUndefined();
     else await expect(outcome).rejects.toBe(failure);
     expect(seen).toEqual(PROGRESS);
-    expect(bridge.subscriberCount(names[0])).toBe(0);
+    expect(names.map((name) => bridge.subscriberCount(name))).toEqual([0]);
     expect(bridge.unlisten).toHaveBeenCalledTimes(1);
   });
 
