@@ -6,3 +6,6 @@ export { hostInvoke } from './invoke';
 export { hostListen } from './listen';
 export type { UnlistenFn } from './listen';
 export { loadDialogModule, loadDpiModule, loadEventModule, loadOpenerModule, loadWindowModule } from './lazy';
+export { restartApp } from './process';
+export { checkForUpdate, installUpdate } from './updater';
+export type { UpdateInfo, UpdateProgress } from './updater';

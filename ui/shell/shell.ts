@@ -1,5 +1,11 @@
 // Values every web module shares: identity, the host test and the platform test.
-export { ABOUT_COPYRIGHT, PUBLISHER_SITE_LABEL, PUBLISHER_SITE_URL } from '../settings';
+export {
+  ABOUT_COPYRIGHT,
+  ABOUT_FAMILY_LINE,
+  ABOUT_MADE_BY,
+  PUBLISHER_SITE_LABEL,
+  PUBLISHER_SITE_URL,
+} from '../settings';
 export { hasNativeHost } from '../host/bridge';
 
 export const APP_NAME = 'Quillet';
