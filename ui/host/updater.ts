@@ -12,7 +12,7 @@ export interface UpdateInfo {
 }
 
 export type UpdateProgress =
-  | { event: 'Started'; data: { contentLength?: number } }
+  | { event: 'Started'; data: { contentLength?: number | null } }
   | { event: 'Progress'; data: { chunkLength: number } }
   | { event: 'Finished' };
 
