@@ -105,8 +105,9 @@ describe('board in Chromium', () => {
     const preview = page.getByRole('dialog');
     assert.equal(await preview.locator('#imp-title').textContent(), 'Import 2 notes?');
     assert.deepEqual(await preview.locator('.preview-list li').allTextContents(), ['Team lunch', 'Quarterly plan']);
-    assert.match(await preview.textContent(), /From Quillet #work\.quillet/);
-    assert.match(await preview.textContent(), /2 of these are already in your notes, so they will be added as new copies/);
+    const previewText = await preview.textContent();
+    assert.match(previewText, /From Quillet #work\.quillet/);
+    assert.match(previewText, /2 of these are already in your notes, so they will be added as new copies/);
     await preview.getByRole('button', { name: 'Import' }).click();
     await page.getByRole('status').filter({ hasText: 'Imported 2 notes.' }).waitFor();
     await waitForCards(page, 4);
