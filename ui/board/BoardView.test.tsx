@@ -1,5 +1,6 @@
 // The board against a fake desktop host that keeps notes, layout and files.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { StrictMode } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { loadDialogModule, loadEventModule, loadWindowModule } from '../host';
@@ -58,8 +59,13 @@ afterEach(() => {
 
 const note = (id: string, fields: Partial<Note> = {}) => createNote({ id, html: id, updatedAt: 1, ...fields });
 
+// In strict mode, as the page mounts it.
 async function openBoard(host: BoardHost) {
-  render(<BoardView />);
+  render(
+    <StrictMode>
+      <BoardView />
+    </StrictMode>,
+  );
   await settle();
   return host;
 }
