@@ -3,6 +3,8 @@ import './noteWindow.css';
 import { useState, type CSSProperties } from 'react';
 
 import { PALETTE } from '../notes/model';
+import { PageDialog } from '../shell/PageDialog';
+import { usePageDialog } from '../shell/usePageDialog';
 import { ChecklistView } from './ChecklistView';
 import { ColorRow } from './ColorRow';
 import { inkContentHeight } from './ink';
@@ -10,11 +12,9 @@ import { InkLayer } from './InkLayer';
 import { NoteBar } from './NoteBar';
 import { NoteToolbar } from './NoteToolbar';
 import { collapsedTitle, DARK_COLOR, inkColorFor } from './noteWindowRules';
-import { PageDialog } from './PageDialog';
 import { PenOptions } from './PenOptions';
 import { useContentEditing } from './useContentEditing';
 import { FIRST_PEN_COLOR, useInkEditing } from './useInkEditing';
-import { usePageDialog } from './usePageDialog';
 import { useStoredNote } from './useStoredNote';
 import { useWindowActions } from './useWindowActions';
 

@@ -5,9 +5,9 @@ import { exportNotesFile } from '../board/noteFile';
 import { hasNativeHost } from '../host';
 import { deleteNote, saveNote, setLayoutEntry, type Geometry } from '../notes/bridge';
 import { noteTitle } from '../notes/text';
+import type { PageDialog } from '../shell/usePageDialog';
 import { currentWindow, resizeForCollapse } from './noteHostWindow';
 import { exportFailureText, INITIAL_EXPANDED_HEIGHT } from './noteWindowRules';
-import type { PageDialog } from './usePageDialog';
 import type { StoredNote } from './useStoredNote';
 import { useGeometrySaving } from './useGeometrySaving';
 

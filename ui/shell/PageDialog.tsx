@@ -1,8 +1,10 @@
+import './pageDialog.css';
+
 import { useId, type KeyboardEvent } from 'react';
 
 import type { DialogRequest } from './usePageDialog';
 
-// Modal over the whole note; Escape answers as Cancel does (as OK for a message).
+// Modal over the whole page; Escape answers as Cancel does (as OK for a message).
 export function PageDialog({ request }: { request: DialogRequest }) {
   const textId = useId();
   const onKeyDown = (event: KeyboardEvent) => {
