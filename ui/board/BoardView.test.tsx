@@ -232,6 +232,23 @@ describe('board view', () => {
     expect(dialogTexts()).toEqual([]);
     expect(commands(host, 'plugin:dialog|open', 'read_file_bytes')).toEqual([]);
   });
+  it('opens the about dialog from the header and offers an update as its last child', async () => {
+    const host = installBoardHost();
+    host.update = { version: '0.2.0', currentVersion: '0.1.4', date: null, body: 'Faster.', rawJson: {}, rid: 1 };
+    await openBoard(host);
+    const board = document.querySelector('.board')!;
+    expect(board.lastElementChild!.textContent).toBe(
+      'Update availableQuillet 0.2.0 is ready to install.Faster.Install updateLater',
+    );
+    await click(button('About'));
+    expect(screen.getByRole('dialog', { name: 'Quillet' }).textContent).toContain('Version 0.1.4');
+    await act(async () => {
+      fireEvent.keyDown(window, { key: 'Escape' });
+    });
+    expect(screen.queryByRole('dialog', { name: 'Quillet' })).toBeNull();
+    await click(button('Later'));
+    expect(dialogTexts()).toEqual([]);
+  });
 });
 
 describe('board imports', () => {

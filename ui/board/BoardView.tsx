@@ -19,12 +19,14 @@ import {
   savedToast,
   type ComingSoonKind,
 } from './boardTexts';
+import { AboutDialog } from './AboutDialog';
 import { ComingSoonDialog } from './ComingSoonDialog';
 import { exportAllEntry, exportShownEntry, type ExportEntry } from './exportEntries';
 import { ImportDialog } from './ImportDialogs';
 import { exportNotesFile } from './noteFileHost';
 import { newNoteFromBoard, openNoteFromBoard } from './noteOpening';
 import { TagRow } from './TagRow';
+import { UpdateDialog } from './UpdateDialog';
 import { useBoardKeys } from './useBoardKeys';
 import { useBoardNotes } from './useBoardNotes';
 import { usePendingOpenImports, useReopenOpenNotes } from './useBoardStartup';
@@ -44,7 +46,8 @@ export function BoardView() {
   const [search, setSearch] = useState('');
   const [selectedTag, setSelectedTag] = useState<string | null>(null);
   const [comingSoon, setComingSoon] = useState<ComingSoonKind | null>(null);
-  const [, setAboutOpen] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const closeAbout = useCallback(() => setAboutOpen(false), []);
   const searchRef = useRef<HTMLInputElement>(null);
   const confirmation = usePageDialog();
 
@@ -125,6 +128,8 @@ export function BoardView() {
           {toast}
         </div>
       )}
+      {aboutOpen && <AboutDialog onClose={closeAbout} />}
+      <UpdateDialog />
     </div>
   );
 }

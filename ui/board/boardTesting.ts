@@ -2,6 +2,7 @@
 import { screen } from '@testing-library/react';
 
 import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
+import type { UpdateInfo } from '../host/updater';
 import type { WireMonitor } from '../host/window';
 import type { LayoutMap } from '../notes/layout';
 import { createNote, type Note } from '../notes/model';
@@ -21,6 +22,8 @@ export interface BoardHost {
   files: Map<string, Uint8Array>;
   // The open panel's answer; null is a cancel.
   pickedPath: string | null;
+  // The updater's answer to a check.
+  update: UpdateInfo | null;
 }
 
 export const WORK_AREA: WireMonitor = {
@@ -42,6 +45,7 @@ export function installBoardHost(notes: Note[] = [], layout: LayoutMap = {}): Bo
     pending: [],
     files: new Map(),
     pickedPath: null,
+    update: null,
   };
   host.bridge = installFakeBridge(async (cmd, args) => {
     host.calls.push([cmd, args instanceof Uint8Array ? args : structuredClone(args)]);
@@ -76,6 +80,8 @@ export function installBoardHost(notes: Note[] = [], layout: LayoutMap = {}): Bo
       }
       case 'plugin:dialog|open':
         return host.pickedPath;
+      case 'plugin:updater|check':
+        return structuredClone(host.update);
       default:
         return null;
     }
