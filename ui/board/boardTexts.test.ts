@@ -21,12 +21,12 @@ const planOf = (count: number): ImportPlan => ({
 
 describe('board texts', () => {
   it.each([
-    [0, '0 notes · saved only on this computer · quick capture K', 'Import 0 notes?', 'Saved 0 notes.', 'Imported 0 notes.'],
-    [1, '1 note · saved only on this computer · quick capture K', 'Import 1 note?', 'Saved 1 note.', 'Imported 1 note.'],
-    [2, '2 notes · saved only on this computer · quick capture K', 'Import 2 notes?', 'Saved 2 notes.', 'Imported 2 notes.'],
+    [0, '0 notes', 'Import 0 notes?', 'Saved 0 notes.', 'Imported 0 notes.'],
+    [1, '1 note', 'Import 1 note?', 'Saved 1 note.', 'Imported 1 note.'],
+    [2, '2 notes', 'Import 2 notes?', 'Saved 2 notes.', 'Imported 2 notes.'],
   ])('a count of %i', (count, footer, heading, saved, imported) => {
     expect([footerText(count, 'K'), previewHeading(count), savedToast(count), importedToast(count)]).toEqual([
-      footer,
+      `${footer} · saved only on this computer · quick capture K`,
       heading,
       saved,
       imported,

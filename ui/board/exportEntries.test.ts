@@ -15,7 +15,7 @@ describe('export entries', () => {
   });
 
   it.each([
-    ['nothing filtered', [older, newer], false, null, 'Notes shown now (same as all)', true, 'Quillet selection', undefined],
+    ['no filter', [older, newer], false, null, 'Notes shown now (same as all)', true, 'Quillet selection', undefined],
     ['a search', [newer], true, null, 'Notes shown now (1)…', false, 'Quillet selection', undefined],
     ['no match', [], true, null, 'Notes shown now (0)…', true, 'Quillet selection', undefined],
     ['a tag', [newer], true, 'work', 'Notes shown now (1)…', false, 'Quillet #work', '#work'],

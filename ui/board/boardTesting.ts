@@ -1,0 +1,102 @@
+// A fake desktop host for the board's tests: it keeps notes, layout and files, and records commands.
+import { screen } from '@testing-library/react';
+
+import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
+import type { WireMonitor } from '../host/window';
+import type { LayoutMap } from '../notes/layout';
+import { createNote, type Note } from '../notes/model';
+import { buildNoteFile } from './noteFileFormat';
+
+export interface BoardHost {
+  bridge: FakeBridge;
+  notes: Note[];
+  layout: LayoutMap;
+  // Every command with its arguments, in call order.
+  calls: [string, unknown][];
+  // Commands that fail with a plain error text, as the host's do.
+  failing: Set<string>;
+  // Ids whose window the host refuses to open.
+  failingWindows: Set<string>;
+  pending: string[];
+  files: Map<string, Uint8Array>;
+  // The open panel's answer; null is a cancel.
+  pickedPath: string | null;
+}
+
+export const WORK_AREA: WireMonitor = {
+  name: 'screen',
+  position: { x: 0, y: 0 },
+  size: { width: 1000, height: 800 },
+  workArea: { position: { x: 0, y: 0 }, size: { width: 1000, height: 800 } },
+  scaleFactor: 1,
+};
+
+export function installBoardHost(notes: Note[] = [], layout: LayoutMap = {}): BoardHost {
+  const host: BoardHost = {
+    bridge: undefined as unknown as FakeBridge,
+    notes: structuredClone(notes),
+    layout: structuredClone(layout),
+    calls: [],
+    failing: new Set(),
+    failingWindows: new Set(),
+    pending: [],
+    files: new Map(),
+    pickedPath: null,
+  };
+  host.bridge = installFakeBridge(async (cmd, args) => {
+    host.calls.push([cmd, args instanceof Uint8Array ? args : structuredClone(args)]);
+    const a = args as Record<string, unknown>;
+    if (host.failing.has(cmd)) throw `${cmd} failed`;
+    switch (cmd) {
+      case 'list_notes':
+        return structuredClone(host.notes);
+      case 'save_note': {
+        const note = a.note as Note;
+        host.notes = [...host.notes.filter((n) => n.id !== note.id), note];
+        return null;
+      }
+      case 'delete_note':
+        host.notes = host.notes.filter((n) => n.id !== a.id);
+        return null;
+      case 'get_layout':
+        return structuredClone(host.layout);
+      case 'open_note_window':
+        if (host.failingWindows.has(a.id as string)) throw 'no window';
+        return null;
+      case 'plugin:window|available_monitors':
+        return [WORK_AREA];
+      case 'plugin:window|primary_monitor':
+        return WORK_AREA;
+      case 'take_pending_open':
+        return host.pending.splice(0);
+      case 'read_file_bytes': {
+        const bytes = host.files.get(a.path as string);
+        if (!bytes) throw 'No such file or directory';
+        return bytes.slice().buffer;
+      }
+      case 'plugin:dialog|open':
+        return host.pickedPath;
+      default:
+        return null;
+    }
+  });
+  return host;
+}
+
+export const commands = (host: BoardHost, ...names: string[]) =>
+  host.calls.filter(([cmd]) => names.includes(cmd)).map(([, args]) => args as Record<string, unknown>);
+
+// A note file of `count` notes titled "note 1", "note 2"... with ids "f1", "f2"...
+export function noteFileOf(count: number): Uint8Array {
+  const notes = Array.from({ length: count }, (_, index) =>
+    createNote({ id: `f${index + 1}`, html: `note ${index + 1}` }),
+  );
+  return buildNoteFile(notes);
+}
+
+export const dialogTexts = () =>
+  [...document.querySelectorAll('.modal')].map((box) => box.textContent);
+
+export const cardTitles = () => [...document.querySelectorAll('.card h3')].map((title) => title.textContent);
+
+export const menuItem = (name: string) => screen.getByRole('menuitem', { name });

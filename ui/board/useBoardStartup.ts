@@ -1,0 +1,33 @@
+// The host-only start-up of the board: windows open at the last run come back, and files handed
+// to the program (before the page started, or while it runs) go to the import queue.
+import { useEffect, useRef } from 'react';
+
+import { hasNativeHost } from '../host';
+import { takePendingOpen } from './noteFileHost';
+import { reopenOpenNotes } from './noteOpening';
+import { onOpenPathRequests } from './openPathEvents';
+
+export function useReopenOpenNotes(): void {
+  // Once per page, also where a development build mounts the board twice.
+  const started = useRef(false);
+  useEffect(() => {
+    if (!hasNativeHost() || started.current) return;
+    started.current = true;
+    // A failure ends the reopening; nothing is shown.
+    reopenOpenNotes().catch(() => undefined);
+  }, []);
+}
+
+export function usePendingOpenImports(importPaths: (paths: string[]) => Promise<void>): void {
+  useEffect(() => {
+    if (!hasNativeHost()) return;
+    // The host hands each path out once, so overlapping takes never import a file twice.
+    const take = () =>
+      takePendingOpen().then(
+        (paths) => (paths.length > 0 ? importPaths(paths) : undefined),
+        () => undefined,
+      );
+    void take();
+    return onOpenPathRequests(() => void take());
+  }, [importPaths]);
+}
