@@ -177,6 +177,24 @@ class ReopenTests(BoardCase):
             wait_until(lambda: places() == expected, "the reopened windows")
         self.assertEqual(places(), expected)
 
+    def wait_for_note_page(self, note_id):
+        """Waits until the note's page shows its close button (the window's page has started)."""
+        board = self.page.current_window_handle
+
+        def ready():
+            for handle in self.page.window_handles:
+                self.page.switch_to.window(handle)
+                if self.page.execute_script("return location.search === arguments[0] && "
+                                            "!!document.querySelector('[title=\"Close (the note is kept)\"]');",
+                                            "?note=" + note_id):
+                    return True
+            return False
+
+        try:
+            wait_until(ready, f"the page of {note_id}")
+        finally:
+            self.page.switch_to.window(board)
+
     @staticmethod
     def place(entry):
         return (entry["x"], entry["y"], entry["w"], entry["h"])
@@ -192,6 +210,7 @@ class ReopenTests(BoardCase):
     def test_a_window_closed_with_its_button_stays_closed_at_the_next_start(self):
         self.assert_placed([self.place(FIRST), self.place(LAST)])
         first = self.note_windows()[0]
+        self.wait_for_note_page("a-first")
         # The rightmost bar button: "Close (the note is kept)".
         self.env.run(["xdotool", "mousemove", "--window", first, str(FIRST["w"] - 17), "16", "click", "1"])
         wait_until(lambda: read_json(self.data("layout.json"), {})["a-first"]["open"] is False, "the closed entry")
