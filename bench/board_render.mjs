@@ -14,15 +14,16 @@ const runsAt = process.argv.indexOf('--runs');
 const RUNS = runsAt > 0 ? Number(process.argv[runsAt + 1]) : 9;
 const NOTE_COUNT = 1000;
 const NOTES_KEY = 'quillet.notes';
-const SEARCH_KEY = 'p';
+const SEARCH_KEY = 'z'; // in half of the topics only
 
-// Deterministic notes: two to four paragraphs, a checklist on every third, up to three tags, every
+// Deterministic notes: a topic and two to four paragraphs, a checklist on every third, up to three tags, every
 // fifth with three ink strokes of 80 points, every palette colour, a few pinned.
 function makeNotes(count) {
   const WORDS = (
     'call the plumber about the kitchen leak buy milk eggs bread and coffee plan the weekend trip ' +
     'to the coast book a table for friday renew passport send invoice water plants pick up parcel'
   ).split(' ');
+  const TOPICS = ['pizza', 'garden', 'zoo', 'dentist', 'jazz', 'school', 'blazer', 'taxes', 'puzzle', 'recipes'];
   const TAGS = ['home', 'work', 'trip', 'shopping', 'ideas', 'family', 'health', 'money', 'garden', 'car'];
   const COLORS = ['sun', 'peach', 'rose', 'mint', 'sky', 'lilac', 'slate'];
   const words = (seed, n) => Array.from({ length: n }, (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length]).join(' ');
@@ -36,7 +37,9 @@ function makeNotes(count) {
     ]),
   });
   return Array.from({ length: count }, (_, i) => {
-    const paragraphs = Array.from({ length: 2 + (i % 3) }, (_, p) => `<p>${words(i + p, p === 0 ? 4 : 14)}</p>`);
+    const paragraphs = Array.from({ length: 2 + (i % 3) }, (_, p) =>
+      p === 0 ? `<p>${TOPICS[(i * 3) % TOPICS.length]} ${words(i, 3)}</p>` : `<p>${words(i + p, 14)}</p>`,
+    );
     return {
       id: `n${(1767225600000 + i).toString(36)}b${i}`,
       html: paragraphs.join(''),
