@@ -159,7 +159,7 @@ class ReopenTests(BoardCase):
     """Note windows that were open at exit come back at their saved place at the next start."""
 
     def before_launch(self):
-        # Store order differs from layout order, and the last one is pinned.
+        # Store order differs from layout order, the last note is pinned, and "gone" has no note.
         self.seed([note("z-last", "<p>Last</p>", pinned=True), note("m-closed", "<p>Closed</p>"),
                    note("a-first", "<p>First</p>")],
                   {"z-last": LAST, "m-closed": CLOSED, "a-first": FIRST, "gone": FIRST})
@@ -172,7 +172,9 @@ class ReopenTests(BoardCase):
 
     def assert_placed(self, expected):
         """Waits until the note windows stand at `expected` (x, y, w, h), oldest first, then checks it."""
-        places = lambda: [absolute_geometry(self.env, window) for window in self.note_windows()]
+        def places():
+            return [absolute_geometry(self.env, window) for window in self.note_windows()]
+
         with contextlib.suppress(AssertionError):
             wait_until(lambda: places() == expected, "the reopened windows")
         self.assertEqual(places(), expected)
