@@ -30,6 +30,16 @@ def quillet_windows(env):
     return found.stdout.split()
 
 
+def import_error(case):
+    """The file name in the board's import error dialog, once it shows the message for a file that is no archive."""
+    shown = "const box = document.querySelector('[role=alertdialog]'); return box && box.textContent;"
+    wait_until(lambda: case.js(shown) is not None, "the import error dialog")
+    text = case.js(shown)
+    prefix, message = "Can't import that file", "This is not a Quillet file (it could not be opened as one).OK"
+    case.assertTrue(text.startswith(prefix) and text.endswith(message), text)
+    return text[len(prefix):-len(message)]
+
+
 class AppCase(unittest.TestCase):
     def setUp(self):
         self.assertTrue(os.access(QUILLET, os.X_OK), "set QUILLET_EXE to the Quillet executable")
@@ -117,7 +127,9 @@ class DrivenBoardTests(DrivenCase):
         expected = os.path.join(folder, "Trip.QUILLET")
         wait_until(lambda: self.js("return window.__opened.length;") == 1, "app-open-path")
         self.assertEqual(self.js("return window.__opened;"), [[expected]])
-        self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [expected])
+        # The board takes the path at the event; the file is no note file, so it says so.
+        self.assertEqual(import_error(self), "Trip.QUILLET")
+        self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [])
         self.assertEqual(quillet_windows(self.env), [self.window])
 
     def test_sign_in_listener_hands_the_browser_callback_to_the_page(self):
@@ -183,7 +195,8 @@ class LaunchArgumentTests(DrivenCase):
         super().setUp()
 
     def test_the_first_launch_queues_its_note_files(self):
-        self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [self.note])
+        # The board takes the queued path when its page starts; the file is no note file, so it says so.
+        self.assertEqual(import_error(self), os.path.basename(self.note))
         self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [])
         # A later launch with nothing to hand over still ends at once and opens nothing.
         second = subprocess.run([QUILLET], env=self.env.env, capture_output=True, timeout=GUARD)

@@ -3,8 +3,7 @@
 import { listNotes } from '../notes/bridge';
 import { failureText, READ_FAILED_TEXT } from './boardTexts';
 import { baseName } from './fileNames';
-import type { ImportPlan } from './importPlan';
-import { planImport } from './importPlan';
+import { planImport, type ImportPlan } from './importPlan';
 import { parseNoteFile } from './noteFileFormat';
 import { readNoteFileAt, type OpenedFile } from './noteFileHost';
 
@@ -29,10 +28,7 @@ export async function readPaths(paths: readonly string[]): Promise<OpenedFile[]>
 export async function planFileImport(file: OpenedFile): Promise<ImportPlan> {
   const parsed = parseNoteFile(file.bytes);
   const stored = await listNotes();
-  return planImport(
-    parsed,
-    stored.map((note) => note.id),
-  );
+  return planImport(parsed, stored.map((note) => note.id));
 }
 
 export async function prepareImport(file: OpenedFile): Promise<ImportDialogState> {
