@@ -1,0 +1,229 @@
+"""The board of the real executable: note files handed over from outside, and note windows reopened at start."""
+
+import contextlib
+import json
+import os
+import subprocess
+import unittest
+import zipfile
+
+import harness
+from test_app import GUARD, QUILLET, DrivenCase, wait_until
+from test_note_window import absolute_geometry, read_json
+
+
+def note(note_id, html, **fields):
+    record = {"id": note_id, "html": html, "checklist": [], "strokes": [], "tags": [], "color": "sun",
+              "pinned": False, "collapsed": False, "createdAt": 1767225600000, "updatedAt": 1767225600000}
+    record.update(fields)
+    return record
+
+
+def write_note_file(path, notes):
+    """A note file as the program writes one: a ZIP of manifest.json, then notes.json."""
+    manifest = {"format": "quillet", "version": 1, "minor": 0, "appVersion": "0.1.4", "createdAt": 1767225600000,
+                "kind": "note" if len(notes) == 1 else "board", "noteCount": len(notes)}
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("manifest.json", json.dumps(manifest, indent=1))
+        archive.writestr("notes.json", json.dumps({"notes": notes}))
+
+
+class BoardCase(DrivenCase):
+    """A driven Quillet whose data folder can be seeded before it starts."""
+
+    def data(self, name):
+        return self.env.path("data", "com.quillet.app", name)
+
+    def seed(self, notes, layout=None):
+        os.makedirs(self.data(""), exist_ok=True)
+        with open(self.data("notes.json"), "w") as stored:
+            json.dump({"notes": notes, "version": 1}, stored)
+        if layout is not None:
+            with open(self.data("layout.json"), "w") as stored:
+                json.dump(layout, stored)
+
+    def stored_notes(self):
+        return read_json(self.data("notes.json"), {"notes": []})["notes"]
+
+    def texts(self, selector):
+        return self.js("return Array.from(document.querySelectorAll(args[0]), (e) => e.textContent);", selector)
+
+    def click(self, selector, text):
+        """Clicks the element matching `selector` whose text is `text`, as a user would."""
+        from selenium.webdriver.common.by import By
+
+        wait_until(lambda: text in self.texts(selector), f"{selector} {text!r}")
+        for element in self.page.find_elements(By.CSS_SELECTOR, selector):
+            if element.text == text:
+                element.click()
+                return
+        raise AssertionError(f"no {selector} {text!r}")
+
+    def wait_for_text(self, selector, text):
+        wait_until(lambda: self.texts(selector) == [text], f"{selector} to read {text!r}")
+
+
+class SecondLaunchImportTests(BoardCase):
+    """Note files named by a second launch reach the running board's import dialogs."""
+
+    def before_launch(self):
+        self.folder = self.env.path("home", "files")
+        os.makedirs(self.folder)
+        self.existing = note("trip-1", "<p>Old note</p>")
+        self.seed([self.existing])
+
+    def launch_again(self, *names):
+        second = subprocess.run([QUILLET, *names], cwd=self.folder, env=self.env.env, capture_output=True, text=True,
+                                timeout=GUARD)
+        self.assertEqual(second.returncode, 0, second.stderr)
+
+    def test_import_adds_the_files_notes_as_cards_and_to_the_store(self):
+        packing = note("trip-1", "<p>Packing list</p><p>passport, charger</p>", tags=["trip"], color="mint",
+                       checklist=[{"id": "c1", "text": "tickets", "done": True}])
+        hotel = note("trip-2", "<p>Hotel</p><p>check in after 3</p>", tags=["trip"])
+        write_note_file(os.path.join(self.folder, "Trip.quillet"), [packing, hotel])
+        self.wait_for_text(".board-foot", "1 note · saved only on this computer · quick capture Ctrl+Shift+N")
+
+        self.launch_again("Trip.quillet")
+
+        self.wait_for_text("#imp-title", "Import 2 notes?")
+        self.assertEqual(self.texts(".modal p.muted"), [
+            "From Trip.quillet",
+            "1 of these is already in your notes, so it will be added as new copies. "
+            "Your existing notes are not changed."])
+        self.assertEqual(self.texts(".preview-list li"), ["Packing list", "Hotel"])
+        self.assertEqual(len(self.stored_notes()), 1)  # nothing before the user's answer
+
+        self.click(".modal .btn.primary", "Import")
+        self.wait_for_text(".toast", "Imported 2 notes.")
+        self.assertEqual(self.texts(".modal"), [])
+        wait_until(lambda: len(self.texts(".card")) == 3, "three cards")
+        self.assertCountEqual(self.texts(".card h3"), ["Old note", "Packing list", "Hotel"])
+
+        stored = self.stored_notes()
+        self.assertEqual(len(stored), 3)
+        self.assertEqual(stored[0], self.existing)
+        copy = next(n for n in stored if n["html"] == packing["html"])
+        self.assertNotIn(copy["id"], ("trip-1", "trip-2"))
+        self.assertEqual({**copy, "id": "trip-1"}, packing)
+        self.assertIn(hotel, stored)
+
+    def test_files_of_one_launch_come_one_dialog_after_the_other(self):
+        write_note_file(os.path.join(self.folder, "first.quillet"),
+                        [note("f1", "<p>One</p>"), note("f2", "<p>Two</p>")])
+        with open(os.path.join(self.folder, "broken.quillet"), "wb") as broken:
+            broken.write(b"not a zip archive")
+        write_note_file(os.path.join(self.folder, "second.quillet"), [note("s1", "<p>Groceries</p>")])
+        self.wait_for_text(".board-foot", "1 note · saved only on this computer · quick capture Ctrl+Shift+N")
+
+        self.launch_again("first.quillet", "broken.quillet", "second.quillet")
+
+        self.wait_for_text("#imp-title", "Import 2 notes?")
+        self.click(".modal .btn", "Cancel")
+        self.wait_for_text(".modal h2", "Can't import that file")
+        self.assertEqual(self.texts(".modal p"),
+                         ["broken.quillet", "This is not a Quillet file (it could not be opened as one)."])
+        self.click(".modal .btn", "OK")
+        self.wait_for_text("#imp-title", "Import 1 note?")
+        self.assertEqual(self.texts(".modal p.muted"), ["From second.quillet"])
+        self.click(".modal .btn.primary", "Import")
+
+        self.wait_for_text(".toast", "Imported 1 note.")
+        wait_until(lambda: len(self.stored_notes()) == 2, "the imported note in notes.json")
+        self.assertEqual(self.stored_notes(), [self.existing, note("s1", "<p>Groceries</p>")])
+        self.assertEqual(self.texts(".modal"), [])
+
+
+class FirstLaunchImportTests(BoardCase):
+    """A note file named on the command line waits until the board has started."""
+
+    def before_launch(self):
+        path = self.env.path("home", "Shopping.quillet")
+        write_note_file(path, [note("s1", "<p>Groceries</p>")])
+        self.launch_args = (path,)
+
+    def test_the_board_shows_its_preview_at_start(self):
+        self.wait_for_text("#imp-title", "Import 1 note?")
+        self.click(".modal .btn.primary", "Import")
+        self.wait_for_text(".card h3", "Groceries")
+        self.assertEqual(self.stored_notes(), [note("s1", "<p>Groceries</p>")])
+
+
+# Saved geometry (x, y, inner w, inner h) of the seeded notes; the layout map's order is its sorted keys.
+FIRST = {"x": 100, "y": 120, "w": 300, "h": 260, "open": True}
+CLOSED = {"x": 500, "y": 200, "w": 320, "h": 340, "open": False}
+LAST = {"x": 700, "y": 400, "w": 340, "h": 300, "open": True}
+
+
+class ReopenTests(BoardCase):
+    """Note windows that were open at exit come back at their saved place at the next start."""
+
+    def before_launch(self):
+        # Store order differs from layout order, the last note is pinned, and "gone" has no note.
+        self.seed([note("z-last", "<p>Last</p>", pinned=True), note("m-closed", "<p>Closed</p>"),
+                   note("a-first", "<p>First</p>")],
+                  {"z-last": LAST, "m-closed": CLOSED, "a-first": FIRST, "gone": FIRST})
+
+    def note_windows(self):
+        """The visible note windows, oldest first (X window ids grow with each new window)."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillet note$"], env=self.env.env,
+                               capture_output=True, text=True)
+        return sorted(found.stdout.split(), key=int)
+
+    def assert_placed(self, expected):
+        """Waits until the note windows stand at `expected` (x, y, w, h), oldest first, then checks it."""
+        def places():
+            return [absolute_geometry(self.env, window) for window in self.note_windows()]
+
+        with contextlib.suppress(AssertionError):
+            wait_until(lambda: places() == expected, "the reopened windows")
+        self.assertEqual(places(), expected)
+
+    def wait_for_note_page(self, note_id):
+        """Waits until the note's page shows its close button (the window's page has started)."""
+        board = self.page.current_window_handle
+
+        def ready():
+            for handle in self.page.window_handles:
+                self.page.switch_to.window(handle)
+                if self.page.execute_script("return location.search === arguments[0] && "
+                                            "!!document.querySelector('[title=\"Close (the note is kept)\"]');",
+                                            "?note=" + note_id):
+                    return True
+            return False
+
+        try:
+            wait_until(ready, f"the page of {note_id}")
+        finally:
+            self.page.switch_to.window(board)
+
+    @staticmethod
+    def place(entry):
+        return (entry["x"], entry["y"], entry["w"], entry["h"])
+
+    def test_open_windows_reopen_at_their_saved_place_in_layout_order(self):
+        # The windows open one at a time in layout order: the closed note's would come before the last one's.
+        self.assert_placed([self.place(FIRST), self.place(LAST)])
+        first, last = self.note_windows()
+        self.assertNotIn("_NET_WM_STATE_ABOVE", harness.net_wm_state(self.env, first))
+        self.assertIn("_NET_WM_STATE_ABOVE", harness.net_wm_state(self.env, last))
+        self.assertFalse(read_json(self.data("layout.json"), {})["m-closed"]["open"])
+
+    def test_a_window_closed_with_its_button_stays_closed_at_the_next_start(self):
+        self.assert_placed([self.place(FIRST), self.place(LAST)])
+        first = self.note_windows()[0]
+        self.wait_for_note_page("a-first")
+        # The rightmost bar button: "Close (the note is kept)".
+        self.env.run(["xdotool", "mousemove", "--window", first, str(FIRST["w"] - 17), "16", "click", "1"])
+        wait_until(lambda: read_json(self.data("layout.json"), {})["a-first"]["open"] is False, "the closed entry")
+        wait_until(lambda: len(self.note_windows()) == 1, "the window to close")
+
+        self.page.quit()
+        wait_until(lambda: not self.note_windows(), "the program to end")
+        self.page = self.driver.session(QUILLET, "Quillet")
+        self.wait_for_text(".board-foot", "3 notes · saved only on this computer · quick capture Ctrl+Shift+N")
+        self.assert_placed([self.place(LAST)])
+
+
+if __name__ == "__main__":
+    unittest.main()
