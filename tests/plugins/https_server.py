@@ -1,7 +1,8 @@
 """A small HTTPS file server for the updater's tests.
 
 Serves the files under --root. A file "<name>.redirect" answers a request for <name> with a 302 to the
-address it holds. Prints the port it listens on as its first line, then serves until it is ended.
+address it holds. With --log, the path of every request is appended to that file, one a line. Prints
+the port it listens on as its first line, then serves until it is ended.
 """
 
 import argparse
@@ -12,7 +13,12 @@ import sys
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    request_log = None
+
     def do_GET(self):
+        if self.request_log:
+            with open(self.request_log, "a") as log:
+                log.write(self.path + "\n")
         target = self.translate_path(self.path)
         if os.path.isfile(target + ".redirect"):
             with open(target + ".redirect") as redirect:
@@ -34,7 +40,9 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--log")
     options = parser.parse_args()
+    Handler.request_log = options.log
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(options.cert, options.key)
