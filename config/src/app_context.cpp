@@ -13,13 +13,13 @@ host::AppContext build_app_context() {
 
   context.identity.product_name = "Quillet";
   context.identity.main_binary_name = "Quillet";
-  context.identity.version = "0.1.4";
+  context.identity.version = "0.1." + std::to_string(settings::kPatchVersion);
   context.identity.identifier = "com.quillet.app";
 
   context.package.name = context.identity.product_name;
   context.package.major = 0;
   context.package.minor = 1;
-  context.package.patch = 4;
+  context.package.patch = settings::kPatchVersion;
   context.package.authors = "Corvanta LLC";
   context.package.description = "Quillet, a cross-platform sticky notes app";
   context.package.crate_name = "quillet";
@@ -47,6 +47,7 @@ host::AppContext build_app_context() {
   context.updater.endpoints = {std::string("https://") + settings::kUpdateHost + settings::kUpdateFeedPath};
   context.updater.pubkey = settings::kUpdaterPubkey;
   context.updater.windows_install_mode = "passive";
+  context.updater.ca_file = settings::kUpdaterCaFile;
   context.updater.target = "linux";
   context.updater.arch = "x86_64";
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app_commands.h"
 #include "host/gtk_backend.h"
 #include "ipc_codec.h"
 #include "main_thread.h"
@@ -98,6 +99,7 @@ Result<void> GtkHost::init(AppShared& app) {
 
   settings_.reset(webkit_settings_new());
   set_default_icon(app.context.default_window_icon);
+  add_app_commands(app.framework_commands);
   add_event_commands(app.framework_commands, subscriptions_);
   add_window_commands(app.framework_commands, *this);
   return {};

@@ -38,7 +38,8 @@ void run() {
                                         .process = host::process_plugin,
                                         .dialog = host::dialog_plugin,
                                         .opener = [] { return host::opener_plugin(); },
-                                        .global_shortcut = host::global_shortcut_plugin});
+                                        .global_shortcut = host::global_shortcut_plugin,
+                                        .updater = [] { return host::updater_plugin(); }});
   host::Result<host::App> app = builder.build(create_context());
   if (!app) {
     std::fprintf(stderr, "error while building Quillet: %s\n", app.error().c_str());

@@ -18,7 +18,7 @@ void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins) {
   builder.manage_state<PendingOpen>();
   builder.manage_state<Store>();
   builder.plugin(plugins.opener());
-  // The updater plugin is registered here, after the opener, once the host provides it.
+  builder.plugin(plugins.updater());
   builder.plugin(plugins.process());
   builder.plugin(plugins.global_shortcut(quick_capture));
   builder.invoke_handler(dispatch_command);

@@ -18,6 +18,7 @@ struct StartupPlugins {
   std::function<std::unique_ptr<host::Plugin>()> dialog;
   std::function<std::unique_ptr<host::Plugin>()> opener;
   std::function<std::unique_ptr<host::Plugin>(host::ShortcutHandler)> global_shortcut;
+  std::function<std::unique_ptr<host::Plugin>()> updater;
 };
 
 // Registers, in order, the plugins, the managed states, the command handler and the setup step.

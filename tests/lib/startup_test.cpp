@@ -18,7 +18,7 @@ TEST(StartupTest, RegistersPluginsAfterStatesAndInstallsTheHandlers) {
   auto test = testing::make_test_app();
   // Set up during the build in registration order, with both states already managed.
   EXPECT_EQ(*test->plugin_log,
-            (std::vector<std::string>{"single-instance", "dialog", "opener", "process", "global-shortcut"}));
+            (std::vector<std::string>{"single-instance", "dialog", "opener", "updater", "process", "global-shortcut"}));
   EXPECT_TRUE(test->second_instance);
   EXPECT_TRUE(test->handle.shared().command_handler);
   EXPECT_TRUE(test->handle.shared().setup);

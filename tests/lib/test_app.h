@@ -93,7 +93,8 @@ inline std::unique_ptr<TestApp> make_test_app(
                              [t = test.get()](host::ShortcutHandler handler) {
                                t->shortcuts->handler = std::move(handler);
                                return std::make_unique<FakeShortcutPlugin>(t->shortcuts, t->plugin_log);
-                             }};
+                             },
+                         .updater = recorder("updater")};
   configure_app(builder, plugins);
   builder.args(std::move(args)).cwd("/").data_dir(std::move(data_dir));
   host::Result<host::App> built = builder.build(std::move(context));

@@ -16,10 +16,22 @@
   "IeERlOFk5cThGWkRxUnlsZWYyNnRaWXU5b0E1ckNsQwo="
 #endif
 
+// PEM file of the certificates trusted for the update server; empty: the system's trust store.
+#ifndef QUILLET_UPDATER_CA_FILE
+#define QUILLET_UPDATER_CA_FILE ""
+#endif
+
+// Test builds only: a patch number other than the release's, so a package can be a newer version.
+#ifndef QUILLET_TEST_PATCH_VERSION
+#define QUILLET_TEST_PATCH_VERSION 4
+#endif
+
 namespace quillet::settings {
 
 inline constexpr const char* kUpdateHost = QUILLET_UPDATE_HOST;
 inline constexpr const char* kUpdaterPubkey = QUILLET_UPDATER_PUBKEY;
 inline constexpr const char* kUpdateFeedPath = "/updates/quillet/latest.json";
+inline constexpr const char* kUpdaterCaFile = QUILLET_UPDATER_CA_FILE;
+inline constexpr unsigned kPatchVersion = QUILLET_TEST_PATCH_VERSION;
 
 }  // namespace quillet::settings

@@ -51,6 +51,7 @@ struct UpdaterSettings {
   std::vector<std::string> endpoints;
   std::string pubkey;  // base64 of a whole minisign public-key file
   std::string windows_install_mode;
+  std::string ca_file;  // PEM certificates trusted for the feed and packages; empty: the system's
   std::string target = "linux";
   std::string arch = "x86_64";
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ using SecondInstanceFn = std::function<void(const HostHandle&, std::vector<std::
 // Ends a later launch during the build (status 0) after handing its arguments and working
 // directory to the running instance through INSTANCE_SOCKET.
 std::unique_ptr<Plugin> single_instance_plugin(SecondInstanceFn on_second_instance);
+
+// "plugin:updater|check", "download", "download_and_install" and "install": the feed, key and
+// trust of the context's updater settings; network work runs off the main thread. An install
+// replaces the running executable, or `install_target` when given.
+std::unique_ptr<Plugin> updater_plugin();
+std::unique_ptr<Plugin> updater_plugin(std::filesystem::path install_target);
 
 // "plugin:process|exit" and "plugin:process|restart".
 std::unique_ptr<Plugin> process_plugin();
