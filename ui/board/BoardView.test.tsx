@@ -339,6 +339,15 @@ describe('board imports', () => {
     await click(menuItem('From a Quillet file…'));
     expect(screen.queryByRole('menu')).toBeNull();
     expect(dialogTexts()).toEqual(["Can't import that fileThis file could not be read.OK"]);
+
+    // A file handed over meanwhile waits for the error to be closed.
+    host.files.set('/later.quillet', noteFileOf(1));
+    host.pending = ['/later.quillet'];
+    await act(async () => host.bridge.deliver('app-open-path', null));
+    await settle();
+    expect(dialogTexts()).toEqual(["Can't import that fileThis file could not be read.OK"]);
+    await click(button('OK'));
+    expect(document.querySelector('#imp-title')!.textContent).toBe('Import 1 note?');
   });
 
   it('queues a picked file and imports it', async () => {
