@@ -339,6 +339,36 @@ describe('board imports', () => {
     await click(menuItem('From a Quillet file…'));
     expect(screen.queryByRole('menu')).toBeNull();
     expect(dialogTexts()).toEqual(["Can't import that fileThis file could not be read.OK"]);
+
+    // A file handed over meanwhile waits for the error to be closed.
+    host.files.set('/later.quillet', noteFileOf(1));
+    host.pending = ['/later.quillet'];
+    await act(async () => host.bridge.deliver('app-open-path', null));
+    await settle();
+    expect(dialogTexts()).toEqual(["Can't import that fileThis file could not be read.OK"]);
+    await click(button('OK'));
+    expect(document.querySelector('#imp-title')!.textContent).toBe('Import 1 note?');
+  });
+
+  it('shows a file handed over while the open panel was out again after the panel fails', async () => {
+    const host = installBoardHost();
+    let choose: (path: string) => void = () => undefined;
+    host.pickedPath = new Promise((resolve) => (choose = resolve));
+    await openBoard(host);
+    await click(button('Import ▾'));
+    await click(menuItem('From a Quillet file…'));
+    host.files.set('/handed.quillet', noteFileOf(2));
+    host.pending = ['/handed.quillet'];
+    await act(async () => host.bridge.deliver('app-open-path', null));
+    await settle();
+    expect(document.querySelector('#imp-title')!.textContent).toBe('Import 2 notes?');
+
+    // The host refuses to read the chosen file.
+    await act(async () => choose('/refused.quillet'));
+    await settle();
+    expect(dialogTexts()).toEqual(["Can't import that fileThis file could not be read.OK"]);
+    await click(button('OK'));
+    expect(document.querySelector('#imp-title')!.textContent).toBe('Import 2 notes?');
   });
 
   it('queues a picked file and imports it', async () => {

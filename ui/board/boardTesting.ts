@@ -20,8 +20,8 @@ export interface BoardHost {
   failingWindows: Set<string>;
   pending: string[];
   files: Map<string, Uint8Array>;
-  // The open panel's answer; null is a cancel.
-  pickedPath: string | null;
+  // The open panel's answer; null is a cancel. A promise keeps the panel open until it settles.
+  pickedPath: string | null | Promise<string | null>;
   // The updater's answer to a check.
   update: UpdateInfo | null;
 }

@@ -57,11 +57,16 @@ export function useImportQueue(reloadNotes: () => Promise<void>, showToast: (tex
   );
 
   // The open dialog's failure is shown at once, not through the queue, without a file name.
+  // While it is shown the board is busy, so files arriving meanwhile wait for it to close; a file
+  // whose preview came up while the open dialog was out is shown again after it.
   const pickImportFile = useCallback(async () => {
     try {
       const file = await pickNoteFile();
       if (file) queueImports([file]);
     } catch (failure) {
+      const displaced = shown.current;
+      if (displaced?.kind === 'preview') queue.current.unshift(displaced.source);
+      busy.current = true;
       setDialog({ kind: 'error', fileName: '', message: failureText(failure, READ_FAILED_TEXT) });
     }
   }, [queueImports, setDialog]);
