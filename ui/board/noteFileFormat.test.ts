@@ -160,7 +160,8 @@ describe('buildNoteFile', () => {
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }
-    });
+      // Starting the other reader's interpreter can take seconds on a loaded machine.
+    }, 30_000);
   });
 });
 
