@@ -1,6 +1,7 @@
-import { useEffect, useState, type FormEvent, type MouseEvent, type ReactNode } from 'react';
+import { useState, type FormEvent, type MouseEvent, type ReactNode } from 'react';
 
 import { ACCOUNT_ORIGIN } from '../settings';
+import { useEscapeKey } from '../shell/useEscapeKey';
 import './accountPanel.css';
 import { accountClient } from './client';
 import { failureText } from './errors';
@@ -48,13 +49,7 @@ export function AccountPanel({
   const [passphrase, setPassphrase] = useState('');
   const [repeat, setRepeat] = useState('');
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  useEscapeKey(onClose);
 
   const runAction = async (action: () => Promise<unknown>, successText?: string) => {
     setBusy(true);

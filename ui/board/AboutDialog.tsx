@@ -1,5 +1,3 @@
-import { useEffect } from 'react';
-
 import { openExternalUrl } from '../account/openExternal';
 import {
   ABOUT_COPYRIGHT,
@@ -10,19 +8,14 @@ import {
   PUBLISHER_SITE_LABEL,
   PUBLISHER_SITE_URL,
 } from '../shell/shell';
+import { useEscapeKey } from '../shell/useEscapeKey';
 
 export interface AboutDialogProps {
   onClose: () => void;
 }
 
 export function AboutDialog({ onClose }: AboutDialogProps) {
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  useEscapeKey(onClose);
 
   return (
     <div className="modal-backdrop" role="presentation" onClick={onClose}>

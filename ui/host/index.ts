@@ -5,6 +5,7 @@ export type { HostBridge, HostEvent, InvokeArgs, InvokeOptions } from './bridge'
 export { hostInvoke } from './invoke';
 export { hostListen } from './listen';
 export type { UnlistenFn } from './listen';
+export { subscribeNow } from './subscribe';
 export { loadDialogModule, loadDpiModule, loadEventModule, loadOpenerModule, loadWindowModule } from './lazy';
 export { restartApp } from './process';
 export { checkForUpdate, installUpdate } from './updater';

@@ -1,7 +1,6 @@
 // Every page reaches the notes through here: the native store with the desktop host, local
 // storage without it. A failed native command rejects with its error text, untouched.
-import { hasNativeHost, hostInvoke, loadEventModule } from '../host';
-import type { UnlistenFn } from '../host';
+import { hasNativeHost, hostInvoke, subscribeNow } from '../host';
 import { normalizeLayout, type Geometry, type LayoutEntry, type LayoutMap, type WorkArea } from './layout';
 import {
   LOCAL_CHANGE_EVENT,
@@ -91,26 +90,7 @@ export async function listMonitors(): Promise<WorkArea[]> {
 // The handler gets the saving page's source id, or "" for native changes and changes without the host.
 export function onNotesChanged(handler: (source: string) => void): () => void {
   if (!hasNativeHost()) return onLocalNotesChanged(handler);
-  let cancelled = false;
-  let unlisten: UnlistenFn | undefined;
-  loadEventModule()
-    .then(({ listen }) =>
-      listen<unknown>(NOTES_CHANGED_EVENT, ({ payload }) => {
-        if (!cancelled) handler(typeof payload === 'string' ? payload : '');
-      }),
-    )
-    .then(
-      (stop) => {
-        if (cancelled) stop();
-        else unlisten = stop;
-      },
-      // A refused subscription leaves nothing to undo; background failures are not shown.
-      () => undefined,
-    );
-  return () => {
-    cancelled = true;
-    unlisten?.();
-  };
+  return subscribeNow<unknown>(NOTES_CHANGED_EVENT, (payload) => handler(typeof payload === 'string' ? payload : ''));
 }
 
 function onLocalNotesChanged(handler: (source: string) => void): () => void {
