@@ -7,8 +7,10 @@
 #include "host/json.h"
 #include "host/plugins.h"
 #include "host/testing/test_backend.h"
+#include "https_fetch.h"
 #include "test_support.h"
 #include "update_fixtures.h"
+#include "update_steps.h"
 
 namespace {
 
@@ -275,6 +277,54 @@ TEST_F(UpdaterTest, RefusesUnknownHandlesAndBadArguments) {
     EXPECT_EQ(answer.text, error) << args;
   }
   expect_program_untouched();
+}
+
+TEST_F(UpdaterTest, AnswersLargerThanTheLimitAreRefused) {
+  start();
+  publish("0.1.5", random_bytes(1024));
+  std::string package_url = server->url("/package.bin");
+  host::updater::FetchOptions options;
+  options.ca_file = certificates.ca.string();
+  options.max_bytes = 1023;
+  auto package = host::updater::fetch_https(package_url, options);
+  ASSERT_FALSE(package.ok());
+  EXPECT_EQ(package.error(), "the answer from " + package_url + " is larger than 1023 bytes");
+
+  std::string feed_url = server->url("/updates/quillet/latest.json");
+  plugin_tests::write_text(site / "updates/quillet/latest.json",
+                           R"({"version":"0.1.5","notes":")" + std::string(host::updater::kMaxFeedBytes, 'n') + "\"}");
+  CommandReply answer = call("plugin:updater|check", "{}");
+  ASSERT_EQ(answer.kind, CommandReply::Kind::Error);
+  EXPECT_EQ(answer.text, "could not fetch the update feed: the answer from " + feed_url + " is larger than " +
+                             std::to_string(host::updater::kMaxFeedBytes) + " bytes");
+}
+
+// A verified package that cannot be put in place leaves nothing behind beside the program.
+TEST_F(UpdaterTest, AnInstallThatCannotReplaceTheProgramLeavesNoFiles) {
+  const struct {
+    const char* name;
+    bool folder_in_place;  // else the program file is missing
+    std::string error;
+  } cases[] = {
+      {"program missing", false,
+       "could not install the update: the program file " + program.string() + " is not there"},
+      {"a folder in its place", true,
+       "could not install the update: could not put the update in place of " + program.string()},
+  };
+  start();
+  for (const auto& c : cases) {
+    fs::remove_all(program);
+    if (c.folder_in_place) fs::create_directory(program);
+    publish("0.1.5", random_bytes(2048));
+    std::uint32_t rid = check_rid();
+    CommandReply answer =
+        call("plugin:updater|download_and_install", R"({"rid":)" + std::to_string(rid) + R"(,"event":"up"})");
+    ASSERT_EQ(answer.kind, CommandReply::Kind::Error) << c.name;
+    EXPECT_EQ(answer.text.rfind(c.error, 0), 0u) << c.name << ": " << answer.text;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(program_dir)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, c.folder_in_place ? std::vector<std::string>{"Quillet"} : std::vector<std::string>{}) << c.name;
+  }
 }
 
 }  // namespace
