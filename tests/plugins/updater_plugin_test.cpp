@@ -85,7 +85,8 @@ class UpdaterTest : public ::testing::Test {
   }
 
   // One command through the host, answered from whatever thread the plugin uses.
-  CommandReply call(const std::string& command, const std::string& args) {
+  // Dispatches one command through the host; the answer may come from whatever thread the plugin uses.
+  std::future<CommandReply> send(const std::string& command, const std::string& args) {
     host::CommandRequest request;
     request.command = command;
     request.window_label = "main";
@@ -96,8 +97,17 @@ class UpdaterTest : public ::testing::Test {
     request.reply = [answer](CommandReply reply) { answer->set_value(std::move(reply)); };
     auto future = answer->get_future();
     app->handle().shared().dispatch(request);
+    return future;
+  }
+
+  static CommandReply answer_of(std::future<CommandReply>& future) {
     if (future.wait_for(kGuard) != std::future_status::ready) return CommandReply::error("no answer");
     return future.get();
+  }
+
+  CommandReply call(const std::string& command, const std::string& args) {
+    std::future<CommandReply> future = send(command, args);
+    return answer_of(future);
   }
 
   std::uint32_t check_rid() {
@@ -297,6 +307,33 @@ TEST_F(UpdaterTest, AnswersLargerThanTheLimitAreRefused) {
   ASSERT_EQ(answer.kind, CommandReply::Kind::Error);
   EXPECT_EQ(answer.text, "could not fetch the update feed: the answer from " + feed_url + " is larger than " +
                              std::to_string(host::updater::kMaxFeedBytes) + " bytes");
+}
+
+// The calling page went away mid-download: its progress is lost, the install goes on.
+TEST_F(UpdaterTest, InstallsWhenTheProgressCannotBeDelivered) {
+  record->fail_emit = true;
+  start();
+  std::vector<std::uint8_t> package = random_bytes(64 * 1024);
+  publish("0.1.5", package);
+  CommandReply answer =
+      call("plugin:updater|download_and_install", R"({"rid":)" + std::to_string(check_rid()) + R"(,"event":"up"})");
+  EXPECT_EQ(answer.text, "null");
+  EXPECT_EQ(plugin_tests::read_bytes(program), package);
+}
+
+// Replacements are one at a time, each whole: the program ends as the package, with nothing beside it.
+TEST_F(UpdaterTest, TwoInstallsOfOneHandleAtOnceLeaveThePackageInPlace) {
+  start();
+  std::vector<std::uint8_t> package = random_bytes(200 * 1024);
+  publish("0.1.5", package);
+  std::string args = R"({"rid":)" + std::to_string(check_rid()) + R"(,"event":"up"})";
+  std::future<CommandReply> first = send("plugin:updater|download_and_install", args);
+  std::future<CommandReply> second = send("plugin:updater|download_and_install", args);
+  EXPECT_EQ(answer_of(first).text, "null");
+  EXPECT_EQ(answer_of(second).text, "null");
+  EXPECT_EQ(plugin_tests::read_bytes(program), package);
+  EXPECT_EQ(fs::status(program).permissions(), fs::perms(0750));
+  EXPECT_EQ(std::distance(fs::directory_iterator(program_dir), fs::directory_iterator()), 1);
 }
 
 // A verified package that cannot be put in place leaves nothing behind beside the program.
