@@ -12,7 +12,7 @@
 namespace host::updater {
 
 struct FetchOptions {
-  std::string ca_file;             // empty: the system's trust store
+  std::string ca_file;             // the only certificates trusted; empty: the system's trust store
   std::size_t max_bytes = 0;       // a larger body is refused
   long total_timeout_seconds = 0;  // 0: none; a stalled transfer is cut off anyway
   // Called once before the first chunk, with the announced length when there is one.

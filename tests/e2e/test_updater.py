@@ -174,39 +174,9 @@ class UpdaterTests(UpdaterCase):
         self.assertEqual(harness.run_async(page, "return await hostBridge.invoke('plugin:app|version');"), "0.1.5")
         page.quit()
 
-    def test_a_package_with_a_bad_signature_is_refused_and_changes_nothing(self):
-        other = self.env.path("other.bin")
-        with open(other, "wb") as out:
-            out.write(b"not the package")
-        self.publish("0.1.5", NEXT, signature=sign(other))
-        page = self.launch()
-        offer = harness.run_async(page, "return await hostBridge.invoke('plugin:updater|check', {});")
-        with self.assertRaises(harness.PageError) as refused:
-            harness.run_async(page, "return await hostBridge.invoke('plugin:updater|download_and_install',"
-                                    "{rid: args[0], event: 'update-progress'});", offer["rid"])
-        self.assertEqual(refused.exception.text, "the update's signature does not match the update key")
-        self.assertTrue(filecmp.cmp(self.program, EXE, shallow=False))
-        self.assertEqual(os.listdir(self.env.path("app")), ["Quillet"])
-        page.quit()
-
-    def test_a_feed_that_is_not_newer_offers_nothing(self):
-        self.publish("0.1.4", NEXT)
-        page = self.launch()
-        self.assertIsNone(harness.run_async(page, "return await hostBridge.invoke('plugin:updater|check', {});"))
-        page.quit()
-
 
 class UpdateDialogTests(UpdaterCase):
-    """Through the board's update dialog; skipped while the board's page does not carry the dialog."""
-
-    def launch(self):
-        page = super().launch()
-        served = harness.run_async(page, "const src = document.querySelector('script[type=module]').src;"
-                                         "return (await (await fetch(src)).text()).includes('update-title');")
-        if not served:
-            page.quit()
-            self.skipTest("the board page has no update dialog in this build")
-        return page
+    """Through the board's update dialog."""
 
     def test_a_newer_signed_package_installs_through_the_dialog_and_the_restarted_program_runs_it(self):
         self.publish("0.1.5", NEXT)

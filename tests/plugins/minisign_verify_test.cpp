@@ -1,6 +1,7 @@
 #include "minisign_verify.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include "test_support.h"
 #include "update_fixtures.h"
@@ -9,6 +10,19 @@ namespace {
 
 using host::updater::verify_minisign;
 using plugin_tests::TempDir;
+
+std::string base64(std::string_view bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the terminating zero
+  return out;
+}
+
+// `algorithm`, an 8-byte key id and `rest` bytes, as one base64 line of a minisign file.
+std::string packed(std::string_view algorithm, std::size_t rest) {
+  return base64(std::string(algorithm) + std::string(8, 'k') + std::string(rest, 's'));
+}
 
 struct Signed {
   TempDir dir;
@@ -83,6 +97,50 @@ TEST(MinisignVerify, RefusesTextsThatAreNotMinisignFiles) {
     auto verified = verify_minisign(s.data, c.pubkey, c.signature);
     ASSERT_FALSE(verified.ok());
     EXPECT_EQ(verified.error(), c.error);
+  }
+}
+
+// Files whose lines are well-formed text but whose structures are short, long or of another kind.
+TEST(MinisignVerify, RefusesMalformedStructuresInsideValidBase64) {
+  Signed s;
+  std::string signature = plugin_tests::minisign_sign(s.key, s.file);
+  const std::string not_key = "the update key is not a minisign public key";
+  const std::string not_signature = "the update's signature is not a minisign signature";
+  const std::string key_head = "untrusted comment: minisign public key\n";
+  const std::string sig_head = "untrusted comment: signature\n";
+  const std::string trusted = "trusted comment: t\n";
+  const std::string global = base64(std::string(64, 'g')) + "\n";
+  const std::string good_sig = packed("ED", 64) + "\n";
+  const struct {
+    const char* name;
+    std::string pubkey_file, signature_file;  // empty: the real one
+    std::string error;
+  } cases[] = {
+      {"key line too short", key_head + packed("Ed", 31) + "\n", "", not_key},
+      {"key line too long", key_head + packed("Ed", 33) + "\n", "", not_key},
+      {"key of another algorithm", key_head + packed("EX", 32) + "\n", "", not_key},
+      {"key line only two bytes", key_head + base64("Ed") + "\n", "", not_key},
+      {"key line empty", key_head + "\n", "", not_key},
+      {"key without comment", packed("Ed", 32) + "\n", "", not_key},
+      {"key line not base64", key_head + "RWQ*\n", "", not_key},
+      {"key with an extra line", key_head + packed("Ed", 32) + "\nmore\n", "", not_key},
+      {"signature too short", "", sig_head + packed("ED", 63) + "\n" + trusted + global, not_signature},
+      {"signature too long", "", sig_head + packed("ED", 65) + "\n" + trusted + global, not_signature},
+      {"signature of another algorithm", "", sig_head + packed("EX", 64) + "\n" + trusted + global, not_signature},
+      {"signature line empty", "", sig_head + "\n" + trusted + global, not_signature},
+      {"global signature short", "", sig_head + good_sig + trusted + base64(std::string(63, 'g')) + "\n",
+       not_signature},
+      {"global signature missing", "", sig_head + good_sig + trusted, not_signature},
+      {"trusted comment missing", "", sig_head + good_sig + global, not_signature},
+      {"trusted comment unmarked", "", sig_head + good_sig + "comment: t\n" + global, not_signature},
+      {"signature without comment", "", good_sig + trusted + global, not_signature},
+  };
+  for (const auto& c : cases) {
+    std::string pubkey = c.pubkey_file.empty() ? s.key.pubkey_base64 : base64(c.pubkey_file);
+    std::string sig = c.signature_file.empty() ? signature : base64(c.signature_file);
+    auto verified = verify_minisign(s.data, pubkey, sig);
+    ASSERT_FALSE(verified.ok()) << c.name;
+    EXPECT_EQ(verified.error(), c.error) << c.name;
   }
 }
 

@@ -7,8 +7,10 @@
 #include "host/json.h"
 #include "host/plugins.h"
 #include "host/testing/test_backend.h"
+#include "https_fetch.h"
 #include "test_support.h"
 #include "update_fixtures.h"
+#include "update_steps.h"
 
 namespace {
 
@@ -83,7 +85,8 @@ class UpdaterTest : public ::testing::Test {
   }
 
   // One command through the host, answered from whatever thread the plugin uses.
-  CommandReply call(const std::string& command, const std::string& args) {
+  // Dispatches one command through the host; the answer may come from whatever thread the plugin uses.
+  std::future<CommandReply> send(const std::string& command, const std::string& args) {
     host::CommandRequest request;
     request.command = command;
     request.window_label = "main";
@@ -94,8 +97,17 @@ class UpdaterTest : public ::testing::Test {
     request.reply = [answer](CommandReply reply) { answer->set_value(std::move(reply)); };
     auto future = answer->get_future();
     app->handle().shared().dispatch(request);
+    return future;
+  }
+
+  static CommandReply answer_of(std::future<CommandReply>& future) {
     if (future.wait_for(kGuard) != std::future_status::ready) return CommandReply::error("no answer");
     return future.get();
+  }
+
+  CommandReply call(const std::string& command, const std::string& args) {
+    std::future<CommandReply> future = send(command, args);
+    return answer_of(future);
   }
 
   std::uint32_t check_rid() {
@@ -275,6 +287,81 @@ TEST_F(UpdaterTest, RefusesUnknownHandlesAndBadArguments) {
     EXPECT_EQ(answer.text, error) << args;
   }
   expect_program_untouched();
+}
+
+TEST_F(UpdaterTest, AnswersLargerThanTheLimitAreRefused) {
+  start();
+  publish("0.1.5", random_bytes(1024));
+  std::string package_url = server->url("/package.bin");
+  host::updater::FetchOptions options;
+  options.ca_file = certificates.ca.string();
+  options.max_bytes = 1023;
+  auto package = host::updater::fetch_https(package_url, options);
+  ASSERT_FALSE(package.ok());
+  EXPECT_EQ(package.error(), "the answer from " + package_url + " is larger than 1023 bytes");
+
+  std::string feed_url = server->url("/updates/quillet/latest.json");
+  plugin_tests::write_text(site / "updates/quillet/latest.json",
+                           R"({"version":"0.1.5","notes":")" + std::string(host::updater::kMaxFeedBytes, 'n') + "\"}");
+  CommandReply answer = call("plugin:updater|check", "{}");
+  ASSERT_EQ(answer.kind, CommandReply::Kind::Error);
+  EXPECT_EQ(answer.text, "could not fetch the update feed: the answer from " + feed_url + " is larger than " +
+                             std::to_string(host::updater::kMaxFeedBytes) + " bytes");
+}
+
+// The calling page went away mid-download: its progress is lost, the install goes on.
+TEST_F(UpdaterTest, InstallsWhenTheProgressCannotBeDelivered) {
+  record->fail_emit = true;
+  start();
+  std::vector<std::uint8_t> package = random_bytes(64 * 1024);
+  publish("0.1.5", package);
+  CommandReply answer =
+      call("plugin:updater|download_and_install", R"({"rid":)" + std::to_string(check_rid()) + R"(,"event":"up"})");
+  EXPECT_EQ(answer.text, "null");
+  EXPECT_EQ(plugin_tests::read_bytes(program), package);
+}
+
+// Replacements are one at a time, each whole: the program ends as the package, with nothing beside it.
+TEST_F(UpdaterTest, TwoInstallsOfOneHandleAtOnceLeaveThePackageInPlace) {
+  start();
+  std::vector<std::uint8_t> package = random_bytes(200 * 1024);
+  publish("0.1.5", package);
+  std::string args = R"({"rid":)" + std::to_string(check_rid()) + R"(,"event":"up"})";
+  std::future<CommandReply> first = send("plugin:updater|download_and_install", args);
+  std::future<CommandReply> second = send("plugin:updater|download_and_install", args);
+  EXPECT_EQ(answer_of(first).text, "null");
+  EXPECT_EQ(answer_of(second).text, "null");
+  EXPECT_EQ(plugin_tests::read_bytes(program), package);
+  EXPECT_EQ(fs::status(program).permissions(), fs::perms(0750));
+  EXPECT_EQ(std::distance(fs::directory_iterator(program_dir), fs::directory_iterator()), 1);
+}
+
+// A verified package that cannot be put in place leaves nothing behind beside the program.
+TEST_F(UpdaterTest, AnInstallThatCannotReplaceTheProgramLeavesNoFiles) {
+  const struct {
+    const char* name;
+    bool folder_in_place;  // else the program file is missing
+    std::string error;
+  } cases[] = {
+      {"program missing", false,
+       "could not install the update: the program file " + program.string() + " is not there"},
+      {"a folder in its place", true,
+       "could not install the update: could not put the update in place of " + program.string()},
+  };
+  start();
+  for (const auto& c : cases) {
+    fs::remove_all(program);
+    if (c.folder_in_place) fs::create_directory(program);
+    publish("0.1.5", random_bytes(2048));
+    std::uint32_t rid = check_rid();
+    CommandReply answer =
+        call("plugin:updater|download_and_install", R"({"rid":)" + std::to_string(rid) + R"(,"event":"up"})");
+    ASSERT_EQ(answer.kind, CommandReply::Kind::Error) << c.name;
+    EXPECT_EQ(answer.text.rfind(c.error, 0), 0u) << c.name << ": " << answer.text;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(program_dir)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, c.folder_in_place ? std::vector<std::string>{"Quillet"} : std::vector<std::string>{}) << c.name;
+  }
 }
 
 }  // namespace
