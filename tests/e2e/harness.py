@@ -186,6 +186,13 @@ def find_window(environment, title):
     return out.split()[0]
 
 
+def visible_windows(environment, title):
+    """Ids of the mapped windows with that exact title now; none while one is being destroyed."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                           env=environment.env, capture_output=True, text=True)
+    return found.stdout.split()
+
+
 def window_geometry(environment, window_id):
     """(width, height) of the window's own area, from xwininfo."""
     out = environment.run(["xwininfo", "-id", window_id])

@@ -24,12 +24,6 @@ def wait_until(predicate, what):
         time.sleep(0.05)
 
 
-def quillet_windows(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quillet$"], env=env.env,
-                           capture_output=True, text=True)
-    return found.stdout.split()
-
-
 def import_error(case):
     """The file name in the board's import error dialog, once it shows the message for a file that is no archive."""
     shown = "const box = document.querySelector('[role=alertdialog]'); return box && box.textContent;"
@@ -130,7 +124,7 @@ class DrivenBoardTests(DrivenCase):
         # The board takes the path at the event; the file is no note file, so it says so.
         self.assertEqual(import_error(self), "Trip.QUILLET")
         self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [])
-        self.assertEqual(quillet_windows(self.env), [self.window])
+        self.assertEqual(harness.visible_windows(self.env, "Quillet"), [self.window])
 
     def test_sign_in_listener_hands_the_browser_callback_to_the_page(self):
         self.js("window.__callbacks = [];"
@@ -201,7 +195,7 @@ class LaunchArgumentTests(DrivenCase):
         # A later launch with nothing to hand over still ends at once and opens nothing.
         second = subprocess.run([QUILLET], env=self.env.env, capture_output=True, timeout=GUARD)
         self.assertEqual(second.returncode, 0)
-        self.assertEqual(quillet_windows(self.env), [self.window])
+        self.assertEqual(harness.visible_windows(self.env, "Quillet"), [self.window])
 
 
 class StartedCase(AppCase):

@@ -162,7 +162,8 @@ class UpdaterTests(UpdaterCase):
         # The same process now runs the installed file and shows a new board window.
         wait_until(lambda: running_exe(pid) == os.path.realpath(self.program), "the restart into the new file")
         self.assertEqual(os.stat(f"/proc/{pid}/exe").st_ino, os.stat(self.program).st_ino)
-        harness.find_window(self.env, "Quillet")
+        # The old board window may still be going away when the search starts.
+        wait_until(lambda: harness.visible_windows(self.env, "Quillet"), "the restarted board window")
         os.kill(pid, 15)
         wait_until(lambda: running_exe(pid) is None, "the restarted program to end")
 
@@ -193,7 +194,8 @@ class UpdateDialogTests(UpdaterCase):
         self.assertTrue(filecmp.cmp(self.program, NEXT, shallow=False))
         new_inode = os.stat(self.program).st_ino
         wait_until(lambda: exe_inode(pid) == new_inode, "the restart into the installed file")
-        harness.find_window(self.env, "Quillet")
+        # The old board window may still be going away when the search starts.
+        wait_until(lambda: harness.visible_windows(self.env, "Quillet"), "the restarted board window")
         os.kill(pid, 15)
         wait_until(lambda: running_exe(pid) is None, "the restarted program to end")
 
