@@ -14,6 +14,7 @@ describe('noteHtmlToText', () => {
     ['breaks in any case and form', 'a<BR>b<br />c<Br/>d', 'a\nb\nc\nd'],
     ['list items and paragraphs', '<ul><li>x</li><li>y</li></ul><P>z</P>', 'x\ny\nz'],
     ['entities decoded, ends trimmed', '  <b>a &amp; b&nbsp;&lt;c&gt;</b>  ', 'a & b\u00a0<c>'],
+    ['markup that closes the body early', '<p>a</p></body><p>b</p>', 'a\nb'],
   ])('gives the text of %s', (_name, html, text) => {
     expect(noteHtmlToText(html)).toBe(text);
   });
