@@ -1,4 +1,4 @@
-import { cleanup, render } from '@testing-library/react';
+import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { InkStroke } from './ink';
@@ -14,10 +14,37 @@ const line = (toX: number, toY: number): InkStroke => ({
   ],
 });
 
+// Reports its targets on demand, or as in view at once while `inViewAtOnce` is set.
+class FakeObserver {
+  static last: FakeObserver | null = null;
+  static inViewAtOnce = true;
+  targets: Element[] = [];
+  constructor(
+    private readonly callback: IntersectionObserverCallback,
+    readonly options?: IntersectionObserverInit,
+  ) {
+    FakeObserver.last = this;
+  }
+  observe(target: Element) {
+    this.targets.push(target);
+    if (FakeObserver.inViewAtOnce) this.report(true);
+  }
+  report(isIntersecting: boolean) {
+    const entries = this.targets.map((target) => ({ target, isIntersecting }) as IntersectionObserverEntry);
+    this.callback(entries, this as unknown as IntersectionObserver);
+  }
+  disconnect() {
+    this.targets = [];
+  }
+}
+
 let context: RecordingContext;
 
 beforeEach(() => {
   context = new RecordingContext();
+  FakeObserver.last = null;
+  FakeObserver.inViewAtOnce = true;
+  vi.stubGlobal('IntersectionObserver', FakeObserver);
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
     () => context as unknown as CanvasRenderingContext2D,
   );
@@ -58,5 +85,18 @@ describe('InkThumbnail', () => {
     expect(context.ops).toStrictEqual([]);
     // A new backing size clears what the earlier list drew.
     expect(canvas.width).toBe(200);
+  });
+
+  it('draws only once it comes near the viewport, then the strokes of that moment', () => {
+    FakeObserver.inViewAtOnce = false;
+    const view = render(<InkThumbnail strokes={[line(10, 10)]} width={200} height={70} />);
+    view.rerender(<InkThumbnail strokes={[line(30, 40)]} width={200} height={70} />);
+    const observer = FakeObserver.last as FakeObserver;
+    act(() => observer.report(false));
+    expect(context.ops).toStrictEqual([]);
+
+    act(() => observer.report(true));
+    expect(context.calls('lineTo')).toStrictEqual([[30, 40]]);
+    expect(observer.targets).toStrictEqual([]);
   });
 });

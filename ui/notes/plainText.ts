@@ -1,7 +1,6 @@
 // The plain text of a note body, computed once per distinct body and kept in a bounded cache,
 // since the board filters every note on every keystroke.
 import { BoundedCache } from './boundedCache';
-import { parseBody } from './sanitize';
 
 interface PlainText {
   text: string;
@@ -20,10 +19,34 @@ const cache = new BoundedCache<string, PlainText>(
   (markup, entry) => markup.length + 2 * entry.text.length,
 );
 
+// One inert document parses every body, as a body's content: far cheaper than a new document per
+// body, and just as inert (nothing is fetched, nothing runs).
+let scratch: HTMLElement | null = null;
+
+function bodyText(markup: string): string {
+  scratch ??= document.implementation.createHTMLDocument('').body;
+  scratch.innerHTML = markup;
+  const text = scratch.textContent ?? '';
+  scratch.textContent = '';
+  return text;
+}
+
+// Markup as the sanitiser writes it: allowed tags without attributes, and text whose only
+// references are the three it escapes. Parsing such markup keeps every character of its text, in
+// order (no tables, raw text or preformatted elements; no carriage return or NUL to normalise),
+// so its text is the markup without the tags.
+const SIMPLE_MARKUP = /^(?:[^<&\r\0]|&(?:amp|lt|gt);|<\/?(?:b|strong|i|em|u|s|strike|del|ul|ol|li|div|p|br|span)>)*$/i;
+const TAG = /<[^>]*>/g;
+const REFERENCE = /&(amp|lt|gt);/g;
+const REFERENCED: Record<string, string> = { amp: '&', lt: '<', gt: '>' };
+
 function convert(markup: string): PlainText {
   if (markup === '') return { text: '' };
   const marked = markup.replace(/<br\s*\/?>/gi, '\n').replace(/<\/(?:div|p|li)>/gi, '\n');
-  return { text: (parseBody(marked).textContent ?? '').replace(/\n{2,}/g, '\n').trim() };
+  const text = SIMPLE_MARKUP.test(markup)
+    ? marked.replace(TAG, '').replace(REFERENCE, (_reference, name: string) => REFERENCED[name] ?? '')
+    : bodyText(marked);
+  return { text: text.replace(/\n{2,}/g, '\n').trim() };
 }
 
 export function noteHtmlToText(markup: string): string {

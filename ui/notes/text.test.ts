@@ -14,6 +14,10 @@ describe('noteHtmlToText', () => {
     ['breaks in any case and form', 'a<BR>b<br />c<Br/>d', 'a\nb\nc\nd'],
     ['list items and paragraphs', '<ul><li>x</li><li>y</li></ul><P>z</P>', 'x\ny\nz'],
     ['entities decoded, ends trimmed', '  <b>a &amp; b&nbsp;&lt;c&gt;</b>  ', 'a & b\u00a0<c>'],
+    ['markup that closes the body early', '<p>a</p></body><p>b</p>', 'a\nb'],
+    ['misnested tags of the sanitised form', '<b>1<p>2</b>3</p><ul> <li>4<i>5</ul>6', '123\n 456'],
+    ['escaped text', '<p>a &amp;lt; b&gt;c</p>', 'a &lt; b>c'],
+    ['a table', '<div><table>a<tr><td>b</td></tr></table></div>', 'ab'],
   ])('gives the text of %s', (_name, html, text) => {
     expect(noteHtmlToText(html)).toBe(text);
   });
