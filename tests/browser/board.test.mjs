@@ -159,4 +159,32 @@ describe('board in Chromium', () => {
     });
     await page.close();
   });
+
+  it('gives each card of the first row room for all it shows', async () => {
+    const page = await ui.browser.context.newPage();
+    await page.setViewportSize({ width: 960, height: 680 });
+    await page.goto(`${ui.server.origin}/index.html`);
+    const full = (id, withInk) => ({
+      ...seeded(id, `${id}<br>${'a few more words '.repeat(12)}`, ['x'], 1),
+      checklist: Array.from({ length: 6 }, (_, k) => ({ id: `c${k}`, text: `item ${k}`, done: k < 3 })),
+      strokes: withInk ? [{ color: '#000000', size: 4, points: [[0, 0, 0.5], [120, 60, 0.5]] }] : [],
+    });
+    await page.evaluate(
+      ([key, notes]) => {
+        localStorage.setItem(key, JSON.stringify(notes));
+        window.dispatchEvent(new Event('quillet-changed'));
+      },
+      [NOTES_KEY, Array.from({ length: 12 }, (_, i) => full(`n${i}`, i % 2 === 1))],
+    );
+    await waitForCards(page, 12);
+    // A fixed-height scrolling grid once squeezed its rows to their minimum, hiding excerpts and ink.
+    const rooms = await page.evaluate(() =>
+      [...document.querySelectorAll('.card')].slice(0, 4).map((card) => ({
+        fits: card.scrollHeight <= card.clientHeight,
+        excerpt: card.querySelector('.card-text').getBoundingClientRect().height > 0,
+      })),
+    );
+    assert.deepEqual(rooms, Array(4).fill({ fits: true, excerpt: true }));
+    await page.close();
+  });
 });
