@@ -113,6 +113,23 @@ class UpdaterCase(unittest.TestCase):
         with open(self.request_log) as log:
             return sum(1 for line in log if line.strip() == "/" + FEED_PATH)
 
+    def assert_runs_installed_version(self, pid, version):
+        """The same process now runs the installed file, shows a new board window, and is that version."""
+        wait_until(lambda: exe_inode(pid) == os.stat(self.program).st_ino, "the restart into the installed file")
+        self.assertEqual(running_exe(pid), os.path.realpath(self.program))
+        # The old board window may still be going away when the search starts.
+        wait_until(lambda: harness.visible_windows(self.env, "Quillet"), "the restarted board window")
+        os.kill(pid, 15)
+        wait_until(lambda: running_exe(pid) is None, "the restarted program to end")
+
+        # The first session lost its program with the exec: a new driver asks the installed program.
+        self.driver.stop()
+        self.driver = harness.Driver(self.env)
+        self.addCleanup(self.driver.stop)
+        page = self.launch()
+        self.assertEqual(harness.run_async(page, "return await hostBridge.invoke('plugin:app|version');"), version)
+        page.quit()
+
     def launch(self):
         page = self.driver.session(self.program, "Quillet")
         harness.find_window(self.env, "Quillet")
@@ -159,21 +176,7 @@ class UpdaterTests(UpdaterCase):
         self.assertEqual(running_exe(pid), os.path.realpath(self.program) + " (deleted)")
 
         restart(page)
-        # The same process now runs the installed file and shows a new board window.
-        wait_until(lambda: running_exe(pid) == os.path.realpath(self.program), "the restart into the new file")
-        self.assertEqual(os.stat(f"/proc/{pid}/exe").st_ino, os.stat(self.program).st_ino)
-        # The old board window may still be going away when the search starts.
-        wait_until(lambda: harness.visible_windows(self.env, "Quillet"), "the restarted board window")
-        os.kill(pid, 15)
-        wait_until(lambda: running_exe(pid) is None, "the restarted program to end")
-
-        # The first session lost its program with the exec: a new driver asks the installed program.
-        self.driver.stop()
-        self.driver = harness.Driver(self.env)
-        self.addCleanup(self.driver.stop)
-        page = self.launch()
-        self.assertEqual(harness.run_async(page, "return await hostBridge.invoke('plugin:app|version');"), "0.1.5")
-        page.quit()
+        self.assert_runs_installed_version(pid, "0.1.5")
 
 
 class UpdateDialogTests(UpdaterCase):
@@ -192,20 +195,7 @@ class UpdateDialogTests(UpdaterCase):
         # The page installs, then asks for the restart: the same process runs the installed file.
         wait_until(lambda: os.stat(self.program).st_ino != old_inode, "the installed file")
         self.assertTrue(filecmp.cmp(self.program, NEXT, shallow=False))
-        new_inode = os.stat(self.program).st_ino
-        wait_until(lambda: exe_inode(pid) == new_inode, "the restart into the installed file")
-        # The old board window may still be going away when the search starts.
-        wait_until(lambda: harness.visible_windows(self.env, "Quillet"), "the restarted board window")
-        os.kill(pid, 15)
-        wait_until(lambda: running_exe(pid) is None, "the restarted program to end")
-
-        # The first session lost its program with the exec: a new driver asks the installed program.
-        self.driver.stop()
-        self.driver = harness.Driver(self.env)
-        self.addCleanup(self.driver.stop)
-        page = self.launch()
-        self.assertEqual(harness.run_async(page, "return await hostBridge.invoke('plugin:app|version');"), "0.1.5")
-        page.quit()
+        self.assert_runs_installed_version(pid, "0.1.5")
 
     def test_a_package_with_a_bad_signature_is_refused_in_the_dialog_and_changes_nothing(self):
         other = self.env.path("other.bin")
