@@ -52,9 +52,12 @@ export function BoardView() {
   const confirmation = usePageDialog();
 
   const tags = useMemo(() => collectTags(notes), [notes]);
+  // The sort is stable, so filtering the sorted notes gives the order sorting the filtered ones would,
+  // and a keystroke does not sort again.
+  const sorted = useMemo(() => sortNotesForBoard(notes), [notes]);
   const shown = useMemo(
-    () => sortNotesForBoard(notes.filter((note) => noteMatchesSearch(note, search, selectedTag))),
-    [notes, search, selectedTag],
+    () => sorted.filter((note) => noteMatchesSearch(note, search, selectedTag)),
+    [sorted, search, selectedTag],
   );
   const filtered = shown.length !== notes.length;
   const exportEntries = useMemo(

@@ -2,12 +2,16 @@ import { memo } from 'react';
 
 import { InkThumbnail } from '../note-window/InkThumbnail';
 import { DARK_COLOR } from '../note-window/noteWindowRules';
-import { PALETTE, type Note } from '../notes/model';
-import { noteTitle } from '../notes/text';
-import { cardCheckLines, cardCheckSummary, cardExcerpt, cardTags } from './cardContent';
+import { PALETTE, PALETTE_KEYS, type Note, type PaletteKey } from '../notes/model';
+import { cardView } from './cardContent';
 
 const THUMB_WIDTH = 200;
 const THUMB_HEIGHT = 70;
+
+// One style object per colour, shared by every card of that colour.
+const CARD_STYLES = Object.fromEntries(
+  PALETTE_KEYS.map((key) => [key, { background: PALETTE[key].bg, borderColor: PALETTE[key].edge }]),
+) as Record<PaletteKey, { background: string; borderColor: string }>;
 
 export interface NoteCardProps {
   note: Note;
@@ -16,32 +20,31 @@ export interface NoteCardProps {
 }
 
 export const NoteCard = memo(function NoteCard({ note, onOpen, onDelete }: NoteCardProps) {
-  const palette = PALETTE[note.color];
-  const excerpt = cardExcerpt(note);
+  const { title, excerpt, checkLines, checkSummary, tags } = cardView(note);
   return (
     <article
       className={note.color === DARK_COLOR ? 'card card-dark' : 'card'}
-      style={{ background: palette.bg, borderColor: palette.edge }}
+      style={CARD_STYLES[note.color]}
       onDoubleClick={() => onOpen(note)}
     >
       <div className="card-head">
-        <h3>{noteTitle(note)}</h3>
+        <h3>{title}</h3>
         {note.pinned && <span title="Kept on top">📌</span>}
       </div>
       {excerpt !== '' && <p className="card-text">{excerpt}</p>}
       {note.checklist.length > 0 && (
         <ul className="card-check">
-          {cardCheckLines(note.checklist).map((line, index) => (
+          {checkLines.map((line, index) => (
             <li key={index} className={line.done ? 'done' : undefined}>
               {line.text}
             </li>
           ))}
-          <li className="muted">{cardCheckSummary(note.checklist)}</li>
+          <li className="muted">{checkSummary}</li>
         </ul>
       )}
       {note.strokes.length > 0 && <InkThumbnail strokes={note.strokes} width={THUMB_WIDTH} height={THUMB_HEIGHT} />}
       <div className="card-foot">
-        <span className="card-tags">{cardTags(note.tags)}</span>
+        <span className="card-tags">{tags}</span>
         <button type="button" className="mini" onClick={() => onOpen(note)}>
           Open
         </button>

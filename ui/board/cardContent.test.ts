@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import type { ChecklistItem } from '../notes/model';
 import { createNote } from '../notes/model';
-import { cardCheckLines, cardCheckSummary, cardExcerpt, cardTags } from './cardContent';
+import { cardCheckLines, cardCheckSummary, cardExcerpt, cardTags, cardView } from './cardContent';
 
 const items = (...done: boolean[]): ChecklistItem[] =>
   done.map((value, index) => ({ id: `c${index}`, text: `item ${index + 1}`, done: value }));
@@ -34,5 +34,19 @@ describe('card content', () => {
     [['work', 'trip'], '#work #trip'],
   ])('tags %j read %j', (tags, text) => {
     expect(cardTags(tags)).toBe(text);
+  });
+
+  it('gives one view per note object, and a fresh one for a replaced note', () => {
+    const note = createNote({ html: 'Plan<br>pack bags', checklist: items(true, false), tags: ['trip'] });
+    const view = cardView(note);
+    expect(view).toStrictEqual({
+      title: 'Plan',
+      excerpt: 'pack bags',
+      checkLines: cardCheckLines(note.checklist),
+      checkSummary: '1/2 done',
+      tags: '#trip',
+    });
+    expect(cardView(note)).toBe(view);
+    expect(cardView({ ...note, html: 'Trip' })).toMatchObject({ title: 'Trip', excerpt: '' });
   });
 });

@@ -25,8 +25,14 @@ describe('sanitizeNoteHtml', () => {
     ['a no-break space entity', 'a&nbsp;b&amp;c', 'a\u00a0b&amp;c'],
     ['an unclosed element', '<b>bold', '<b>bold</b>'],
     ['a table', '<table><tr><td>cell</td></tr></table>', 'cell'],
+    ['end tags of the body and the document', 'x</body>y</html>z', 'xyz'],
   ])('handles %s', (_name, input, output) => {
     expect(sanitizeNoteHtml(input)).toBe(output);
+  });
+
+  it('leaves nothing of one body in the next', () => {
+    expect(sanitizeNoteHtml('<b>one')).toBe('<b>one</b>');
+    expect(sanitizeNoteHtml('two')).toBe('two');
   });
 
   it('is stable on its own output', () => {

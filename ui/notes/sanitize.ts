@@ -53,7 +53,16 @@ export function convertNode(node: Node): string {
   return `<${tag}>${content}</${tag}>`;
 }
 
+// One inert document, reused: parsing into its body as a fragment builds the same tree as parsing a whole
+// document per body, at a fraction of the cost. It comes from the parser without a doctype, so it is in
+// quirks mode as such a document is (a table then stays inside an open paragraph).
+let scratch: HTMLElement | null = null;
+
 export function sanitizeNoteHtml(markup: string): string {
   if (markup === '') return '';
-  return convertChildren(parseBody(markup));
+  scratch ??= parseBody('');
+  scratch.innerHTML = markup;
+  const clean = convertChildren(scratch);
+  scratch.textContent = '';
+  return clean;
 }
