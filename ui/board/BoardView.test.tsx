@@ -326,6 +326,18 @@ describe('board imports', () => {
     expect(host.bridge.subscriberCount('app-open-path')).toBe(0);
   });
 
+  it('takes a path handed over between the first take and the subscription', async () => {
+    const host = installBoardHost();
+    host.files.set('/between.quillet', noteFileOf(1));
+    host.onTake = () => {
+      host.onTake = undefined;
+      // Arrives just after the start-up take has emptied the list, before anyone listens.
+      queueMicrotask(() => host.pending.push('/between.quillet'));
+    };
+    await openBoard(host);
+    expect(document.querySelector('#imp-title')!.textContent).toBe('Import 1 note?');
+  });
+
   it.each([
     ['a host refusal', (host: BoardHost) => host.files.delete('/picked.quillet')],
     ['an open panel failure', (host: BoardHost) => host.failing.add('plugin:dialog|open')],

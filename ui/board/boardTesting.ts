@@ -24,6 +24,8 @@ export interface BoardHost {
   pickedPath: string | null | Promise<string | null>;
   // The updater's answer to a check.
   update: UpdateInfo | null;
+  // Runs at each take of the pending paths, before the host answers.
+  onTake?: () => void;
 }
 
 export const WORK_AREA: WireMonitor = {
@@ -72,6 +74,7 @@ export function installBoardHost(notes: Note[] = [], layout: LayoutMap = {}): Bo
       case 'plugin:window|primary_monitor':
         return WORK_AREA;
       case 'take_pending_open':
+        host.onTake?.();
         return host.pending.splice(0);
       case 'read_file_bytes': {
         const bytes = host.files.get(a.path as string);

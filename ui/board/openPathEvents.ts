@@ -3,7 +3,8 @@ import { subscribeNow } from '../host';
 
 const OPEN_PATH_EVENT = 'app-open-path';
 
-// The payload is not read: the paths are taken from the host.
-export function onOpenPathRequests(handler: () => void): () => void {
-  return subscribeNow(OPEN_PATH_EVENT, () => handler());
+// The payload is not read: the paths are taken from the host. `onActive` runs once the
+// subscription is in place.
+export function onOpenPathRequests(handler: () => void, onActive?: () => void): () => void {
+  return subscribeNow(OPEN_PATH_EVENT, () => handler(), onActive);
 }

@@ -28,6 +28,11 @@ export function usePendingOpenImports(importPaths: (paths: string[]) => Promise<
         () => undefined,
       );
     void take();
-    return onOpenPathRequests(() => void take());
+    // A path handed over after that first take but before the subscription was in place would
+    // otherwise wait for the next launch, so it is taken once more then.
+    return onOpenPathRequests(
+      () => void take(),
+      () => void take(),
+    );
   }, [importPaths]);
 }

@@ -3,7 +3,8 @@ import { loadEventModule } from './lazy';
 
 // Subscribes at once and returns the unsubscribe function, which also ends a subscription that
 // completes later. A refused subscription leaves nothing to undo, so its failure is dropped.
-export function subscribeNow<T>(event: string, handler: (payload: T) => void): () => void {
+// `onActive` runs once the host delivers the event to this page.
+export function subscribeNow<T>(event: string, handler: (payload: T) => void, onActive?: () => void): () => void {
   let cancelled = false;
   let unlisten: (() => void) | undefined;
   loadEventModule()
@@ -14,8 +15,12 @@ export function subscribeNow<T>(event: string, handler: (payload: T) => void): (
     )
     .then(
       (stop) => {
-        if (cancelled) stop();
-        else unlisten = stop;
+        if (cancelled) {
+          stop();
+          return;
+        }
+        unlisten = stop;
+        onActive?.();
       },
       () => undefined,
     );
