@@ -9,6 +9,7 @@ import {
   PUBLISHER_SITE_URL,
 } from '../shell/shell';
 import { useEscapeKey } from '../shell/useEscapeKey';
+import { Modal } from './Modal';
 
 export interface AboutDialogProps {
   onClose: () => void;
@@ -18,29 +19,21 @@ export function AboutDialog({ onClose }: AboutDialogProps) {
   useEscapeKey(onClose);
 
   return (
-    <div className="modal-backdrop" role="presentation" onClick={onClose}>
-      <div
-        className="modal"
-        role="dialog"
-        aria-labelledby="about-title"
-        aria-modal="true"
-        onClick={(event) => event.stopPropagation()}
-      >
-        <img src="/quillet-icon.png" width={56} height={56} alt="" />
-        <h2 id="about-title">{APP_NAME}</h2>
-        <p className="muted">Version {APP_VERSION}</p>
-        <p>{ABOUT_MADE_BY}</p>
-        <p className="muted">{ABOUT_FAMILY_LINE}</p>
-        <p className="strong">{ABOUT_COPYRIGHT}</p>
-        <p>
-          <button type="button" className="link-btn" onClick={() => void openExternalUrl(PUBLISHER_SITE_URL)}>
-            {PUBLISHER_SITE_LABEL}
-          </button>
-        </p>
-        <button type="button" className="btn" onClick={onClose}>
-          Close
+    <Modal role="dialog" labelledBy="about-title" onClose={onClose}>
+      <img src="/quillet-icon.png" width={56} height={56} alt="" />
+      <h2 id="about-title">{APP_NAME}</h2>
+      <p className="muted">Version {APP_VERSION}</p>
+      <p>{ABOUT_MADE_BY}</p>
+      <p className="muted">{ABOUT_FAMILY_LINE}</p>
+      <p className="strong">{ABOUT_COPYRIGHT}</p>
+      <p>
+        <button type="button" className="link-btn" onClick={() => void openExternalUrl(PUBLISHER_SITE_URL)}>
+          {PUBLISHER_SITE_LABEL}
         </button>
-      </div>
-    </div>
+      </p>
+      <button type="button" className="btn" onClick={onClose}>
+        Close
+      </button>
+    </Modal>
   );
 }

@@ -60,9 +60,11 @@ export function BoardView() {
     [sorted, search, selectedTag],
   );
   const filtered = shown.length !== notes.length;
+  // The export-all entry sorts every note, so it is built per change of the notes, not per keystroke.
+  const exportAll = useMemo(() => exportAllEntry(notes), [notes]);
   const exportEntries = useMemo(
-    () => [exportAllEntry(notes), exportShownEntry(shown, filtered, selectedTag)],
-    [notes, shown, filtered, selectedTag],
+    () => [exportAll, exportShownEntry(shown, filtered, selectedTag)],
+    [exportAll, shown, filtered, selectedTag],
   );
 
   const newNote = useCallback(() => void newNoteFromBoard(reloadNotes).catch(ignoreFailure), [reloadNotes]);

@@ -8,7 +8,6 @@ import { pickNoteFile, type OpenedFile } from './noteFileHost';
 
 export interface ImportQueue {
   dialog: ImportDialogState | null;
-  queueImports: (files: OpenedFile[]) => void;
   importPaths: (paths: readonly string[]) => Promise<void>;
   pickImportFile: () => Promise<void>;
   closeImportDialog: () => void;
@@ -89,5 +88,5 @@ export function useImportQueue(reloadNotes: () => Promise<void>, showToast: (tex
     }
   }, [closeImportDialog, reloadNotes, showToast]);
 
-  return { dialog, queueImports, importPaths, pickImportFile, closeImportDialog, runImport };
+  return { dialog, importPaths, pickImportFile, closeImportDialog, runImport };
 }
