@@ -43,6 +43,10 @@ const MAX_BODY_BYTES = 8 * 1024 * 1024;
 
 type HeaderMap = Record<string, string>;
 
+function methodNotAllowed(methods: string[]): Answer {
+  return { ...errorAnswer(405, `Use ${methods.join(' or ')}.`), headers: { allow: methods.join(', ') } };
+}
+
 function bearer(header: string | undefined): string | null {
   const match = /^Bearer +(\S+)$/i.exec(header ?? '');
   return match?.[1] ?? null;
@@ -82,11 +86,11 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     const path = url.pathname;
     const body = () => readJsonBody(request, MAX_BODY_BYTES);
     if (path === '/app/authorize') {
-      if (method !== 'GET') return { ...errorAnswer(405, 'Use GET.'), headers: { allow: 'GET' } };
+      if (method !== 'GET') return methodNotAllowed(['GET']);
       return authorize(store, url.searchParams, takeDecline);
     }
     if (path === '/api/token') {
-      if (method !== 'POST') return { ...errorAnswer(405, 'Use POST.'), headers: { allow: 'POST' } };
+      if (method !== 'POST') return methodNotAllowed(['POST']);
       return token(store, await body());
     }
     if (!path.startsWith('/api/')) return errorAnswer(404, 'Not found.');
@@ -100,10 +104,7 @@ export function createAccountService(options: AccountServiceOptions = {}): Accou
     if (userId === null) return errorAnswer(401, 'The access token is not valid.');
     const found = dataRouteFor(path);
     if (!found) return errorAnswer(404, 'Not found.');
-    if (!found.methods.includes(method)) {
-      const allow = found.methods.join(', ');
-      return { ...errorAnswer(405, `Use ${found.methods.join(' or ')}.`), headers: { allow } };
-    }
+    if (!found.methods.includes(method)) return methodNotAllowed(found.methods);
     return found.handle({ store, userId, method, query: url.searchParams, body, pageSize });
   }
 

@@ -177,10 +177,7 @@ export class AccountClient {
   async signOut(): Promise<void> {
     await this.ready;
     const token = this.access?.token;
-    this.access = null;
-    this.secret = null;
-    await this.deps.invoke('vt_account_delete_secret', { appId: this.config.appId }).catch(() => undefined);
-    this.set({ status: 'signed-out' });
+    await this.dropAccount({ status: 'signed-out' });
     if (token === undefined) return;
     await this.deps
       .fetch(`${this.origin}/api/logout`, { method: 'POST', headers: { authorization: `Bearer ${token}` } })
@@ -278,14 +275,17 @@ export class AccountClient {
       this.access = { token: answer.access_token, exp: this.nowMs() + answer.expires_in * 1000 };
       return answer.access_token;
     } catch (error) {
-      if (hasStatus(error, 400)) {
-        this.secret = null;
-        this.access = null;
-        await this.deps.invoke('vt_account_delete_secret', { appId: this.config.appId }).catch(() => undefined);
-        this.set({ status: 'signed-out', message: SIGNED_OUT_BY_SERVICE });
-      }
+      if (hasStatus(error, 400)) await this.dropAccount({ status: 'signed-out', message: SIGNED_OUT_BY_SERVICE });
       throw error;
     }
+  }
+
+  // Forgets the secret and the token here and in the keychain; a keychain failure changes nothing.
+  private async dropAccount(state: AccountState): Promise<void> {
+    this.secret = null;
+    this.access = null;
+    await this.deps.invoke('vt_account_delete_secret', { appId: this.config.appId }).catch(() => undefined);
+    this.set(state);
   }
 
   set(state: AccountState): void {
