@@ -16,5 +16,7 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['**/*.test.ts', '**/*.test.tsx', '../tools/account-service/**/*.test.ts'],
     exclude: ['node_modules/**'],
+    // A hang guard only: key derivation at full strength takes seconds on a loaded machine.
+    testTimeout: 20_000,
   },
 });
