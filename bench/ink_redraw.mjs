@@ -7,9 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { buildTestPage } from '../tests/browser/build_page.mjs';
-import { launchChromium } from '../tests/browser/chromium.mjs';
-import { startStaticServer } from '../tests/browser/static_server.mjs';
+import { withReadyPage } from './ready_page.mjs';
 import { stats } from './stats.mjs';
 
 const UI = fileURLToPath(new URL('../ui', import.meta.url));
@@ -113,30 +111,21 @@ function measure({ runs, width, height, pen }) {
   return { record, raster, move, segments: strokes.reduce((sum, stroke) => sum + stroke.points.length - 1, 0) };
 }
 
-
 const folder = await mkdtemp(join(tmpdir(), 'quillet-ink-bench-'));
-let server;
-let browser;
 try {
   const source = join(folder, 'source');
   await mkdir(source);
   for (const [name, text] of Object.entries(pageFiles(source))) await writeFile(join(source, name), text);
-  await buildTestPage(source, join(folder, 'page'));
-  server = await startStaticServer(join(folder, 'page'));
-  browser = await launchChromium();
-  const page = await browser.context.newPage();
-  await page.goto(`${server.origin}/index.html`, { waitUntil: 'load' });
-  await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
-  console.log(`ink redraw, 200 strokes of 200 points, ${WIDTH} x ${HEIGHT} CSS px, Chromium (software), ${RUNS} runs`);
-  for (const pen of [true, false]) {
-    const result = await page.evaluate(measure, { runs: RUNS, width: WIDTH, height: HEIGHT, pen });
-    console.log(`  ${pen ? 'pen ink, pressure changing' : 'mouse ink, pressure 0.5'} (${result.segments} segments)`);
-    console.log(`    redraw (drawing calls): ${stats(result.record)}`);
-    console.log(`    redraw flushed to pixels: ${stats(result.raster)}`);
-    console.log(`    pen move of 4 samples through InkLayer, flushed: ${stats(result.move)}`);
-  }
+  await withReadyPage(source, join(folder, 'page'), async (page) => {
+    console.log(`ink redraw, 200 strokes of 200 points, ${WIDTH} x ${HEIGHT} CSS px, Chromium (software), ${RUNS} runs`);
+    for (const pen of [true, false]) {
+      const result = await page.evaluate(measure, { runs: RUNS, width: WIDTH, height: HEIGHT, pen });
+      console.log(`  ${pen ? 'pen ink, pressure changing' : 'mouse ink, pressure 0.5'} (${result.segments} segments)`);
+      console.log(`    redraw (drawing calls): ${stats(result.record)}`);
+      console.log(`    redraw flushed to pixels: ${stats(result.raster)}`);
+      console.log(`    pen move of 4 samples through InkLayer, flushed: ${stats(result.move)}`);
+    }
+  });
 } finally {
-  await browser?.close();
-  await server?.close();
   await rm(folder, { recursive: true, force: true });
 }

@@ -6,9 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { buildTestPage } from '../tests/browser/build_page.mjs';
-import { launchChromium } from '../tests/browser/chromium.mjs';
-import { startStaticServer } from '../tests/browser/static_server.mjs';
+import { withReadyPage } from './ready_page.mjs';
 import { stats } from './stats.mjs';
 
 const PAGE_DIR = fileURLToPath(new URL('../tests/browser/note_file_page', import.meta.url));
@@ -67,25 +65,14 @@ function measure(runs) {
   return { build, parse, archive: file.length, json, body };
 }
 
-
 const folder = await mkdtemp(join(tmpdir(), 'quillet-note-file-bench-'));
-let server;
-let browser;
 try {
-  await buildTestPage(PAGE_DIR, join(folder, 'page'));
-  server = await startStaticServer(join(folder, 'page'));
-  browser = await launchChromium();
-  const page = await browser.context.newPage();
-  await page.goto(`${server.origin}/index.html`, { waitUntil: 'load' });
-  await page.waitForSelector('body[data-ready="true"]', { state: 'attached' });
-  const result = await page.evaluate(measure, RUNS);
+  const result = await withReadyPage(PAGE_DIR, join(folder, 'page'), (page) => page.evaluate(measure, RUNS));
   const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
   console.log(`note file, 5,000 notes (body ${result.body.toFixed(0)} characters), Chromium, ${RUNS} runs`);
   console.log(`  archive ${mib(result.archive)}, notes.json ${mib(result.json)}`);
   console.log(`  buildNoteFile: ${stats(result.build, 0)}`);
   console.log(`  parseNoteFile: ${stats(result.parse, 0)}`);
 } finally {
-  await browser?.close();
-  await server?.close();
   await rm(folder, { recursive: true, force: true });
 }

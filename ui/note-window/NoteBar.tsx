@@ -4,7 +4,7 @@ import type { WindowActions } from './useWindowActions';
 
 interface NoteBarProps {
   note: Note;
-  // Shown only while collapsed.
+  // Empty while expanded.
   title: string;
   onColour: () => void;
   actions: WindowActions;
@@ -26,7 +26,7 @@ export function NoteBar({ note, title, onColour, actions }: NoteBarProps) {
         <span className="swatch" style={{ background: PALETTE[note.color].edge }} />
       </button>
       <div className="note-bar-title" data-drag-region="">
-        {note.collapsed ? title : ''}
+        {title}
       </div>
       <button
         type="button"

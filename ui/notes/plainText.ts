@@ -1,6 +1,7 @@
 // The plain text of a note body, computed once per distinct body and kept in a bounded cache,
 // since the board filters every note on every keystroke.
 import { BoundedCache } from './boundedCache';
+import { readParsedBody } from './sanitize';
 
 interface PlainText {
   text: string;
@@ -19,18 +20,6 @@ const cache = new BoundedCache<string, PlainText>(
   (markup, entry) => markup.length + 2 * entry.text.length,
 );
 
-// One inert document parses every body, as a body's content: far cheaper than a new document per
-// body, and just as inert (nothing is fetched, nothing runs).
-let scratch: HTMLElement | null = null;
-
-function bodyText(markup: string): string {
-  scratch ??= document.implementation.createHTMLDocument('').body;
-  scratch.innerHTML = markup;
-  const text = scratch.textContent ?? '';
-  scratch.textContent = '';
-  return text;
-}
-
 // Markup as the sanitiser writes it: allowed tags without attributes, and text whose only
 // references are the three it escapes. Parsing such markup keeps every character of its text, in
 // order (no tables, raw text or preformatted elements; no carriage return or NUL to normalise),
@@ -45,7 +34,7 @@ function convert(markup: string): PlainText {
   const marked = markup.replace(/<br\s*\/?>/gi, '\n').replace(/<\/(?:div|p|li)>/gi, '\n');
   const text = SIMPLE_MARKUP.test(markup)
     ? marked.replace(TAG, '').replace(REFERENCE, (_reference, name: string) => REFERENCED[name] ?? '')
-    : bodyText(marked);
+    : readParsedBody(marked, (body) => body.textContent ?? '');
   return { text: text.replace(/\n{2,}/g, '\n').trim() };
 }
 

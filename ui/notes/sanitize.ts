@@ -58,11 +58,16 @@ export function convertNode(node: Node): string {
 // quirks mode as such a document is (a table then stays inside an open paragraph).
 let scratch: HTMLElement | null = null;
 
-export function sanitizeNoteHtml(markup: string): string {
-  if (markup === '') return '';
+// Parses the markup into that body, hands it to `read`, and empties it again.
+export function readParsedBody<T>(markup: string, read: (body: HTMLElement) => T): T {
   scratch ??= parseBody('');
   scratch.innerHTML = markup;
-  const clean = convertChildren(scratch);
+  const result = read(scratch);
   scratch.textContent = '';
-  return clean;
+  return result;
+}
+
+export function sanitizeNoteHtml(markup: string): string {
+  if (markup === '') return '';
+  return readParsedBody(markup, convertChildren);
 }
