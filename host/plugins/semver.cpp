@@ -39,11 +39,9 @@ std::vector<std::string_view> split_dots(std::string_view text) {
 
 int compare_identifiers(const std::string& a, const std::string& b) {
   bool a_numeric = all_digits(a), b_numeric = all_digits(b);
-  if (a_numeric && b_numeric) {
-    // Numeric identifiers have no leading zeros, so the longer one is the larger.
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-  }
+  // Numeric identifiers have no leading zeros, so the longer one is the larger; of equal length
+  // they order as texts.
+  if (a_numeric && b_numeric && a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   if (a_numeric != b_numeric) return a_numeric ? -1 : 1;
   int order = a.compare(b);
   return order < 0 ? -1 : (order > 0 ? 1 : 0);

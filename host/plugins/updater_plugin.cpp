@@ -84,12 +84,14 @@ updater::DownloadProgress progress_to(const HostHandle& handle, std::string wind
       .finished = [emit] { emit(R"({"event":"Finished","data":{}})"); }};
 }
 
-Result<void> install(UpdaterState& state, const std::vector<std::uint8_t>& package) {
-  if (state.install_target.empty()) return fail("could not install the update: " + state.target_error);
+// Puts the package in place of the program; the update's handle is spent once it is.
+CommandReply install(UpdaterState& state, std::uint32_t rid, const std::vector<std::uint8_t>& package) {
+  if (state.install_target.empty()) return CommandReply::error("could not install the update: " + state.target_error);
   std::lock_guard lock(state.install_mutex);
   Result<void> replaced = updater::replace_file(state.install_target, package);
-  if (!replaced) return fail("could not install the update: " + replaced.error());
-  return {};
+  if (!replaced) return CommandReply::error("could not install the update: " + replaced.error());
+  state.updates.remove(rid);
+  return CommandReply::null();
 }
 
 // Runs `work` on its own thread, which answers the request; a thread that cannot start answers here.
@@ -154,10 +156,7 @@ class UpdaterPlugin : public Plugin {
                               return CommandReply::error(unknown_update(rid));
                             return CommandReply::null();
                           }
-                          Result<void> installed = install(*state, package.value());
-                          if (!installed) return CommandReply::error(installed.error());
-                          state->updates.remove(rid);
-                          return CommandReply::null();
+                          return install(*state, rid, package.value());
                         });
       };
     };
@@ -172,10 +171,7 @@ class UpdaterPlugin : public Plugin {
       if (!entry->verified)
         return request.reply(CommandReply::error("the update has not been downloaded; download it first"));
       off_main_thread(request, [state, rid = rid.value(), package = std::move(entry->verified)]() -> CommandReply {
-        Result<void> installed = install(*state, *package);
-        if (!installed) return CommandReply::error(installed.error());
-        state->updates.remove(rid);
-        return CommandReply::null();
+        return install(*state, rid, *package);
       });
     });
   }

@@ -17,6 +17,18 @@ import urllib.request
 STARTUP_LIMIT = 60  # seconds; a guard against hangs, never a measured quantity
 
 
+def wait_until(predicate, what):
+    """The predicate's first truthy value; fails the test once STARTUP_LIMIT passes without one."""
+    deadline = time.monotonic() + STARTUP_LIMIT
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
 def free_port():
     with socket.socket() as sock:
         sock.bind(("127.0.0.1", 0))

@@ -4,24 +4,16 @@ import glob
 import json
 import os
 import subprocess
-import time
 import unittest
 import urllib.request
 
 import harness
 import x11_close
+from harness import wait_until
 
 QUILLET = os.environ.get("QUILLET_EXE", "")
 DIST = os.environ.get("QUILLET_DIST", "")
 GUARD = harness.STARTUP_LIMIT
-
-
-def wait_until(predicate, what):
-    deadline = time.monotonic() + GUARD
-    while not predicate():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
 
 
 def import_error(case):

@@ -7,29 +7,17 @@ import json
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 import harness
+from harness import wait_until
 
 EXE = os.environ.get("QUILLET_UPDATE_EXE", "")
 NEXT = os.environ.get("QUILLET_UPDATE_NEXT", "")
 KEYS = os.environ.get("QUILLET_UPDATE_KEYS", "")
 PORT = int(os.environ.get("QUILLET_UPDATE_PORT", "0"))
 SERVER = os.environ.get("QUILLET_HTTPS_SERVER", "")
-GUARD = harness.STARTUP_LIMIT
 FEED_PATH = "updates/quillet/latest.json"
-
-
-def wait_until(predicate, what):
-    deadline = time.monotonic() + GUARD
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
 
 
 def sign(path):
