@@ -1,0 +1,61 @@
+// The shapes that the sync's record format, backends, merge rules and engine exchange.
+import type { Note } from '../notes/model';
+
+export type { SyncContext } from '../account/types';
+
+// One note's change as it travels; `note` only when not deleted.
+export interface NoteChange {
+  id: string;
+  updatedAt: number;
+  deleted: boolean;
+  note?: Note;
+}
+
+export interface SyncPage {
+  records: NoteChange[];
+  cursor: string;
+  more: boolean;
+}
+
+export interface PushOutcome {
+  stale: string[];
+  tooLarge: string[];
+}
+
+export type BackendKind = 'records' | 'blob';
+
+export interface SyncBackend {
+  readonly kind: BackendKind;
+  pull(cursor: string): Promise<SyncPage>;
+  push(changes: NoteChange[], now: number): Promise<PushOutcome>;
+}
+
+// What this computer last stored, saw locally or received for one note id.
+export interface SyncEntry {
+  updatedAt: number;
+  deleted: boolean;
+  hash: string;
+  dirty: boolean;
+}
+
+export type MergeApply = null | { kind: 'save'; note: Note } | { kind: 'delete' };
+
+export interface MergeResult {
+  entry: SyncEntry;
+  apply: MergeApply;
+  copy?: Note;
+}
+
+export type SyncStatus = 'signed-out' | 'needs-setup' | 'off' | 'synced' | 'syncing' | 'offline' | 'error';
+
+export interface SyncInfo {
+  status: SyncStatus;
+  enabled: boolean;
+  pending: number;
+  tooLarge: number;
+  lastSync?: number;
+  message?: string;
+  mode?: 'records' | 'limited';
+}
+
+export const SIGNED_OUT_SYNC_INFO: SyncInfo = { status: 'signed-out', enabled: true, pending: 0, tooLarge: 0 };
