@@ -66,7 +66,8 @@ export class BlobBackend implements SyncBackend {
     return changes;
   }
 
-  async pull(): Promise<SyncPage> {
+  // Every pull returns every note; no cursor is needed.
+  async pull(_cursor?: string): Promise<SyncPage> {
     return { records: [...(await this.read()).values()], cursor: BLOB_CURSOR, more: false };
   }
 

@@ -6,7 +6,12 @@ import { base64UrlToBytes, bytesToBase64Url } from '../account/base64url';
 import { openBytes, RECORD_ID_LABEL, recordAad, recordIdFor, sealBytes } from './recordCrypto';
 import type { SyncContext } from './types';
 
-const context: SyncContext = { userId: 'user-1', appId: 'quillet', vaultId: 'vault-1', key: new Uint8Array(32).fill(7) };
+const context: SyncContext = {
+  userId: 'user-1',
+  appId: 'quillet',
+  vaultId: 'vault-1',
+  key: new Uint8Array(32).fill(7),
+};
 
 describe('base64url', () => {
   it('encodes more than one slice exactly as plain base64url does', () => {

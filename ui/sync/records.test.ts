@@ -8,7 +8,12 @@ import { openBytes, recordAad, recordIdFor, sealBytes } from './recordCrypto';
 import { decodeRecord, encodeRecord } from './records';
 import type { SyncContext, SyncRecord } from './types';
 
-const context: SyncContext = { userId: 'user-1', appId: 'quillet', vaultId: 'vault-1', key: new Uint8Array(32).fill(7) };
+const context: SyncContext = {
+  userId: 'user-1',
+  appId: 'quillet',
+  vaultId: 'vault-1',
+  key: new Uint8Array(32).fill(7),
+};
 const note = createNote({ id: 'n1', html: 'hello', tags: ['t'], createdAt: 10, updatedAt: 100 });
 
 async function payloadOf(record: SyncRecord): Promise<unknown> {
@@ -30,7 +35,8 @@ describe('encodeRecord', () => {
     expect(Object.keys(record)).toEqual(['rid', 'updatedAt', 'vid', 'iv', 'ct']);
     expect(record).toMatchObject({ rid: await recordIdFor(context, 'n1'), updatedAt: 500, vid: 'vault-1' });
     expect(record.iv).toHaveLength(16);
-    expect(await payloadOf(record)).toEqual({ v: 1, id: 'n1', updatedAt: 500, deleted: false, note: canonicalNote(note) });
+    const payload = { v: 1, id: 'n1', updatedAt: 500, deleted: false, note: canonicalNote(note) };
+    expect(await payloadOf(record)).toEqual(payload);
     expect(await decodeRecord(context, record)).toEqual({
       id: 'n1',
       updatedAt: 500,
@@ -75,7 +81,7 @@ describe('decodeRecord', () => {
     ['another vault id, before any decryption', () => altered({ vid: 'v2', ct: '!' }), 'vault changed'],
     ['an altered record id', async () => altered({ rid: await recordIdFor(context, 'n2') }), 'could not decrypt'],
     ['malformed base64url', () => altered({ ct: 'abcde' }), 'could not decrypt'],
-    ['a payload that is not raw DEFLATE', async () => recordAround(new TextEncoder().encode('{}')), 'could not decrypt'],
+    ['a payload that is not raw DEFLATE', () => recordAround(new TextEncoder().encode('{}')), 'could not decrypt'],
     ['a payload of JSON null', async () => recordOf(null), 'bad record'],
     ['another format number', async () => recordOf({ ...payload, v: 2 }), 'bad record'],
     ['a time that is not a number', async () => recordOf({ ...payload, updatedAt: '9' }), 'bad record'],
