@@ -9,7 +9,7 @@ export function recordSizeEstimate(record: SyncRecord): number {
   return record.ct.length + record.iv.length + record.rid.length + record.vid.length + 64;
 }
 
-// Consecutive batches of at most `batchRecords` records and, past the first record, `batchBytes` estimated.
+// Consecutive batches of at most `batchRecords` records within `batchBytes` estimated; a record over that goes alone.
 export function pushBatches(records: SyncRecord[]): SyncRecord[][] {
   const batches: SyncRecord[][] = [];
   let batch: SyncRecord[] = [];
