@@ -428,7 +428,7 @@ describe('account and persisted state', () => {
     expect(Object.keys(JSON.parse(storage.getItem(SYNC_STATE_KEY)!))).toEqual([
       'cursor', 'entries', 'enabled', 'userId', 'vaultId', 'mode', 'lastSync',
     ]);
-    for (const text of ['{not json', '{"cursor":"9"}', 'null']) {
+    for (const text of ['{not json', '{"cursor":"9"}', 'null', '{"entries":null}']) {
       storage.setItem(SYNC_STATE_KEY, text);
       expect(makeEngine().state).toEqual(emptySyncState());
     }
@@ -452,6 +452,8 @@ describe('account and persisted state', () => {
     account.set({ status: 'signing-in' });
     expect(engine.getInfo().status).toBe('signed-out');
     expect(engine.state.enabled).toBe(false);
+    account.set({ status: 'signed-out' });
+    expect(engine.state).toEqual(emptySyncState(false));
     expect(clock.timers.size).toBe(1);
     engine.stop();
     expect(clock.timers.size).toBe(0);
