@@ -110,11 +110,11 @@ describe('error answers', () => {
 
   it.each([
     ['a records page without records', () => records(answering('{"next":"1"}')).pull('0')],
-    ['a records page without a next cursor', () => records(answering('{"records":[]}')).pull('0')],
     ['a push answer that is not JSON', () => records(answering('ok')).push([saved('a')], 0)],
     ['a push answer whose results are not a list', () => records(answering('{"results":1}')).push([saved('a')], 0)],
     ['a settings answer that is a list', () => blob(answering('[]')).pull('blob')],
     ['settings data that is not an object', () => blob(answering('{"data":"x"}')).pull('blob')],
+    ['settings data that is a list', () => blob(answering('{"data":[]}')).pull('blob')],
   ])('an ok answer with %s fails the operation', async (_name, operation) => {
     await expect(operation()).rejects.toThrow(UNEXPECTED_ANSWER);
   });
@@ -196,6 +196,14 @@ describe('records backend', () => {
     ]);
     expect(pages[1]!.records[1]).toEqual({ id: 'c', updatedAt: 5, deleted: true });
     expect(account.paths[0]).toBe(`GET ${RECORDS_PATH}?since=0&limit=${SYNC_LIMITS.pullPage}`);
+  });
+
+  it('keeps the cursor it sent when the page has no next cursor', async () => {
+    expect(await records(answering('{"records":[],"more":true}')).pull('7')).toEqual({
+      records: [],
+      cursor: '7',
+      more: true,
+    });
   });
 
   it('percent-encodes the cursor', async () => {

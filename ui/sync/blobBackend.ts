@@ -49,7 +49,7 @@ export class BlobBackend implements SyncBackend {
     const { data } = await answerObject(await this.account.request(this.path));
     const changes = new Map<string, NoteChange>();
     if (data === undefined || data === null) return changes;
-    if (!isJsonObject(data)) throw new Error(UNEXPECTED_ANSWER);
+    if (!isJsonObject(data) || Array.isArray(data)) throw new Error(UNEXPECTED_ANSWER);
     if (data.vid !== this.context.vaultId) throw new VaultMismatchError();
     let plain: unknown;
     try {

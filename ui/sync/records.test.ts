@@ -90,6 +90,7 @@ describe('decodeRecord', () => {
     ['a note of another id', async () => recordOf({ ...payload, note: { id: 'n2' } }), 'bad note'],
     ['no note', async () => recordOf({ v: 1, id: 'n1', updatedAt: 9, deleted: false }), 'bad note'],
     ['a record that is not an object', async () => null as unknown as SyncRecord, 'bad record'],
+    ['a record that is a list', async () => [] as unknown as SyncRecord, 'bad record'],
   ])('fails on %s: %s', async (_name, make, message) => {
     const failure = await decodeRecord(context, await make()).catch((error: Error) => error);
     expect(failure).toMatchObject({ name: 'RecordDecodeError', message });

@@ -43,8 +43,7 @@ export class RecordsBackend implements SyncBackend {
   async pull(cursor: string): Promise<SyncPage> {
     const query = `?since=${encodeURIComponent(cursor)}&limit=${SYNC_LIMITS.pullPage}`;
     const body = await answerObject(await this.account.request(this.path + query));
-    // Without a next cursor the following pull could not be asked for.
-    if (!Array.isArray(body.records) || body.next === undefined) throw new Error(UNEXPECTED_ANSWER);
+    if (!Array.isArray(body.records)) throw new Error(UNEXPECTED_ANSWER);
     const decoded = await Promise.allSettled(
       body.records.map((record: SyncRecord) => decodeRecord(this.context, record)),
     );
@@ -55,7 +54,9 @@ export class RecordsBackend implements SyncBackend {
         throw new VaultMismatchError();
       }
     }
-    return { records, cursor: String(body.next), more: Boolean(body.more) };
+    // A service may leave out `next` (on its last page, say): the cursor stays, so pulling stops.
+    const next = body.next === undefined ? cursor : String(body.next);
+    return { records, cursor: next, more: Boolean(body.more) };
   }
 
   // The time is the blob's concern.
