@@ -18,7 +18,7 @@ const info = (status: SyncStatus, fields: Partial<SyncInfo> = {}): SyncInfo => (
   ...fields,
 });
 
-function renderPanel(shown: SyncInfo, setEnabled = vi.fn<(on: boolean) => void>()) {
+function renderPanel(shown: SyncInfo, setEnabled = vi.fn(async (_on: boolean) => undefined)) {
   render(<SyncPanel engine={{ setEnabled }} info={shown} />);
   return setEnabled;
 }
@@ -88,7 +88,7 @@ describe('SyncPanel', () => {
     const renders = vi.fn();
     const { unmount } = render(
       <Profiler id="panel" onRender={renders}>
-        <SyncPanel engine={{ setEnabled: () => undefined }} info={info('synced', { lastSync: LAST_SYNC })} />
+        <SyncPanel engine={{ setEnabled: async () => undefined }} info={info('synced', { lastSync: LAST_SYNC })} />
       </Profiler>,
     );
     expect(renders).toHaveBeenCalledTimes(1);

@@ -1,6 +1,7 @@
 // The sync section of the account dialog: where sync stands, and the switch for this computer.
 import { useEffect, useState } from 'react';
 
+import type { NotesSyncEngine } from './engine';
 import { panelDetail, panelHeading, panelNotes, SYNC_TOGGLE_TEXT } from './syncLabels';
 import type { SyncInfo } from './types';
 
@@ -8,7 +9,7 @@ import type { SyncInfo } from './types';
 export const SYNC_PANEL_REFRESH_MS = 30_000;
 
 export interface SyncPanelProps {
-  engine: { setEnabled(on: boolean): void };
+  engine: Pick<NotesSyncEngine, 'setEnabled'>;
   info: SyncInfo;
 }
 
@@ -30,7 +31,7 @@ export function SyncPanel({ engine, info }: SyncPanelProps) {
         </p>
       ))}
       <label className="sync-toggle">
-        <input type="checkbox" checked={info.enabled} onChange={(event) => engine.setEnabled(event.target.checked)} />
+        <input type="checkbox" checked={info.enabled} onChange={(event) => void engine.setEnabled(event.target.checked)} />
         {SYNC_TOGGLE_TEXT}
       </label>
     </div>
