@@ -8,6 +8,7 @@ import type { AccountState } from '../account/types';
 import { loadDialogModule, loadEventModule, loadWindowModule } from '../host';
 import { settle } from '../note-window/viewTesting';
 import type { NotesSyncEngine } from '../sync/engine';
+import { syncInfo } from '../sync/syncTesting';
 import { SIGNED_OUT_SYNC_INFO, type SyncInfo } from '../sync/types';
 import { BoardView } from './BoardView';
 import { installBoardHost } from './boardTesting';
@@ -121,7 +122,7 @@ describe('board account and sync widgets', () => {
   it('with an engine the chip opens the panel with the sync panel, and "Sync now" forces a pass each time', async () => {
     installBoardHost();
     accountClient.set(SIGNED_IN);
-    const engine = new FakeEngine({ status: 'error', enabled: true, pending: 2, tooLarge: 0, message: 'Sync failed.' });
+    const engine = new FakeEngine(syncInfo('error', { pending: 2, message: 'Sync failed.' }));
     page.engine = engine;
     await openBoard();
     expect(chip()!.textContent).toBe('Sync problem · 2 waiting');

@@ -2,17 +2,10 @@ import { cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { SyncChip } from './SyncChip';
-import type { SyncInfo, SyncStatus } from './types';
+import { syncInfo as info } from './syncTesting';
+import type { SyncInfo } from './types';
 
 afterEach(cleanup);
-
-const info = (status: SyncStatus, fields: Partial<SyncInfo> = {}): SyncInfo => ({
-  status,
-  enabled: true,
-  pending: 0,
-  tooLarge: 0,
-  ...fields,
-});
 
 function renderChip(shown: SyncInfo, onClick = () => undefined) {
   render(<SyncChip info={shown} onClick={onClick} />);

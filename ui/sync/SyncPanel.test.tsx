@@ -3,19 +3,12 @@ import { Profiler } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { SyncPanel } from './SyncPanel';
-import type { SyncInfo, SyncStatus } from './types';
+import { syncInfo as info } from './syncTesting';
+import type { SyncInfo } from './types';
 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-});
-
-const info = (status: SyncStatus, fields: Partial<SyncInfo> = {}): SyncInfo => ({
-  status,
-  enabled: true,
-  pending: 0,
-  tooLarge: 0,
-  ...fields,
 });
 
 function renderPanel(shown: SyncInfo, setEnabled = vi.fn(async (_on: boolean) => undefined)) {
