@@ -9,6 +9,26 @@ export function recordSizeEstimate(record: SyncRecord): number {
   return record.ct.length + record.iv.length + record.rid.length + record.vid.length + 64;
 }
 
+// Consecutive batches of at most `batchRecords` records within `batchBytes` estimated; a record over that goes alone.
+export function pushBatches(records: SyncRecord[]): SyncRecord[][] {
+  const batches: SyncRecord[][] = [];
+  let batch: SyncRecord[] = [];
+  let total = 0;
+  for (const record of records) {
+    const estimate = recordSizeEstimate(record);
+    const full = batch.length >= SYNC_LIMITS.batchRecords;
+    if (full || (batch.length > 0 && total + estimate > SYNC_LIMITS.batchBytes)) {
+      batches.push(batch);
+      batch = [];
+      total = 0;
+    }
+    batch.push(record);
+    total += estimate;
+  }
+  if (batch.length > 0) batches.push(batch);
+  return batches;
+}
+
 export class RecordsBackend implements SyncBackend {
   readonly kind = 'records';
   private readonly path: string;
@@ -38,7 +58,8 @@ export class RecordsBackend implements SyncBackend {
     return { records, cursor: String(body.next), more: Boolean(body.more) };
   }
 
-  async push(changes: NoteChange[]): Promise<PushOutcome> {
+  // The time is the blob's concern.
+  async push(changes: NoteChange[], _now?: number): Promise<PushOutcome> {
     const encoded = await Promise.all(changes.map((change) => encodeRecord(this.context, change)));
     const tooLarge: string[] = [];
     const stale: string[] = [];
@@ -53,27 +74,14 @@ export class RecordsBackend implements SyncBackend {
       }
     });
 
-    let batch: SyncRecord[] = [];
-    let total = 0;
-    const send = async () => {
-      const answer = await this.account.request(this.path, jsonRequest('POST', { records: batch }));
-      const body = await answerObject(answer);
+    for (const batch of pushBatches(kept)) {
+      const body = await answerObject(await this.account.request(this.path, jsonRequest('POST', { records: batch })));
       if (body.results !== undefined && !Array.isArray(body.results)) throw new Error(UNEXPECTED_ANSWER);
       for (const result of (body.results ?? []) as { rid?: unknown; status?: unknown }[]) {
         const noteId = typeof result?.rid === 'string' ? noteIds.get(result.rid) : undefined;
         if (result?.status === 'stale' && noteId !== undefined) stale.push(noteId);
       }
-      batch = [];
-      total = 0;
-    };
-    for (const record of kept) {
-      const estimate = recordSizeEstimate(record);
-      const full = batch.length >= SYNC_LIMITS.batchRecords;
-      if (full || (batch.length > 0 && total + estimate > SYNC_LIMITS.batchBytes)) await send();
-      batch.push(record);
-      total += estimate;
     }
-    if (batch.length > 0) await send();
     return { stale, tooLarge };
   }
 }
