@@ -16,7 +16,7 @@ import { FakeAccount, ManualClock, MemoryNotes, MemoryStorage, settle } from './
 import { BlobTooBigError, SyncHttpError, VaultMismatchError } from './errors';
 import { conflictCopy } from './merge';
 import { SERVER_PROBLEM_MESSAGE } from './syncFailure';
-import type { BackendKind, NoteChange, PushOutcome, SyncBackend, SyncPage } from './types';
+import type { BackendKind, NoteChange, PushOutcome, SyncBackend, SyncInfo, SyncPage } from './types';
 
 vi.mock('./backends', () => ({ probeSyncBackend: vi.fn() }));
 
@@ -477,7 +477,7 @@ describe('account and persisted state', () => {
   });
 
   // What the interruption published stands, whether the pass then ends well or fails.
-  it.each<[string, (engine: NotesSyncEngine) => unknown, object, Error | null]>([
+  it.each<[string, (engine: NotesSyncEngine) => unknown, Partial<SyncInfo>, Error | null]>([
     ['sign-out', () => account.set({ status: 'signed-out' }), { status: 'signed-out' }, null],
     [
       'sign-out, then a failure',
@@ -493,7 +493,13 @@ describe('account and persisted state', () => {
       new SyncHttpError(500, 'x'),
     ],
     ['locking the vault', () => account.set({ status: 'signed-in', vault: 'locked' }), { status: 'needs-setup' }, null],
-  ])('%s during a push is not overwritten by the pass', async (_name, interrupt, expected, failure) => {
+    [
+      'locking the vault, then a vault mismatch',
+      () => account.set({ status: 'signed-in', vault: 'locked' }),
+      { status: 'needs-setup', message: 'Encrypted sync was reset. Enter your sync passphrase again.' },
+      new VaultMismatchError(),
+    ],
+  ])('%s during a push: only a vault mismatch replaces what it published', async (_name, interrupt, expected, failure) => {
     notes.notes.set('a', note('a', 'x', 5));
     let open!: () => void;
     server.gate = new Promise((resolve) => (open = resolve));
@@ -506,7 +512,7 @@ describe('account and persisted state', () => {
     open();
     await settle(engine);
     expect(engine.getInfo()).toMatchObject(expected);
-    expect(engine.getInfo().message).toBeUndefined();
+    expect(engine.getInfo().message).toBe(expected.message);
     expect(engine.timer).toBeNull();
     if (account.state.status === 'signed-out') expect(engine.state).toEqual(emptySyncState());
   });

@@ -4,6 +4,7 @@ import type { AccountState, KeyValueStorage } from '../account/types';
 import type { Note } from '../notes/model';
 import { probeSyncBackend } from './backends';
 import { changeHash } from './canonical';
+import { VaultMismatchError } from './errors';
 import { diffLocalNotes, mergeRemote } from './merge';
 import { describeFailure } from './syncFailure';
 import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './syncState';
@@ -233,7 +234,9 @@ export class NotesSyncEngine {
       if (this.superseded(state)) return;
       this.setInfo({ status: 'synced', message: undefined, mode: remote.kind === 'records' ? 'records' : 'limited' });
     } catch (error) {
-      if (this.superseded(state)) return;
+      // A vault mismatch still concerns the account, whatever happened meanwhile.
+      const mismatch = error instanceof VaultMismatchError && this.state === state && this.signedIn();
+      if (!mismatch && this.superseded(state)) return;
       await this.fail(error);
     }
   }
