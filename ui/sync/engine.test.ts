@@ -369,6 +369,17 @@ describe('merging during a pass', () => {
     const hash = changeHash(notes.notes.get(copyId)!);
     expect(engine.state.entries[copyId]).toEqual({ updatedAt: 5, deleted: false, hash, dirty: false });
   });
+  it('a sign-out during the pull ends the pass before its push', async () => {
+    notes.notes.set('a', note('a', 'mine', 5));
+    server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
+    server.onPull = () => account.set({ status: 'signed-out' });
+    const engine = makeEngine();
+    engine.start();
+    await settle(engine);
+    expect(server.pushed).toEqual([]);
+    expect(engine.getInfo().status).toBe('signed-out');
+  });
+
   it('a conflict copy that cannot be stored leaves the local version in place', async () => {
     notes.notes.set('a', note('a', 'mine', 5));
     server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
@@ -499,7 +510,7 @@ describe('account and persisted state', () => {
       { status: 'needs-setup', message: 'Encrypted sync was reset. Enter your sync passphrase again.' },
       new VaultMismatchError(),
     ],
-  ])('%s during a push: only a vault mismatch replaces what it published', async (_name, interrupt, expected, failure) => {
+  ])('%s during a push: only a vault mismatch replaces what it published', async (_n, interrupt, expected, failure) => {
     notes.notes.set('a', note('a', 'x', 5));
     let open!: () => void;
     server.gate = new Promise((resolve) => (open = resolve));

@@ -224,6 +224,8 @@ export class NotesSyncEngine {
       }
       for (let round = 0; round < 3; round++) {
         await this.pullAll(remote, local);
+        // Signed out meanwhile: nothing of this pass goes to whoever signs in next.
+        if (this.state !== state) return;
         if (!(await this.pushDirty(remote, local))) break;
       }
       // After a sign-out the fresh state keeps nothing of this pass.
