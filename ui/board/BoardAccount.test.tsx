@@ -93,6 +93,8 @@ describe('board account and sync widgets', () => {
     const startUp = host.calls.filter(([cmd]) => ['vt_account_get_secret', 'list_notes', 'get_layout'].includes(cmd));
     expect(startUp[0]).toEqual(['vt_account_get_secret', { appId: 'quillet' }]);
     expect(startUp.length).toBeGreaterThan(2);
+    // Strict mode mounts twice; the client is still initialised once.
+    expect(startUp.filter(([cmd]) => cmd === 'vt_account_get_secret')).toHaveLength(1);
     expect(chip()).toBeNull();
     const headerButtons = [...document.querySelectorAll('.board-top > button, .board-top > .menu-wrap > button')];
     expect(headerButtons.map((item) => item.textContent).slice(-3)).toEqual(['Import ▾', 'Account', 'About']);

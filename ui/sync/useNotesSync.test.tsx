@@ -1,6 +1,8 @@
 import { act, cleanup, render } from '@testing-library/react';
+import { StrictMode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+import { accountClient } from '../account/client';
 import { installFakeBridge } from '../host/fakeBridge';
 import { getNotesSyncEngine } from './pageEngine';
 import { SIGNED_OUT_SYNC_INFO } from './types';
@@ -57,5 +59,30 @@ describe('useNotesSync', () => {
 
     unmount();
     await vi.waitFor(() => expect(order).toEqual(['online', 'notes-changed', 'info', 'stop']));
+  });
+
+  it('a strict-mode double mount leaves the engine running with one of each subscription', async () => {
+    const bridge = installFakeBridge();
+    const engine = getNotesSyncEngine()!;
+    engine.stop();
+    const accountListeners = accountClient.listeners.size;
+    const notify = vi.spyOn(engine, 'notifyChange').mockImplementation(() => undefined);
+
+    const { unmount } = render(
+      <StrictMode>
+        <Board />
+      </StrictMode>,
+    );
+    expect(engine.stopped).toBe(false);
+    expect(engine.listeners.size).toBe(1);
+    expect(accountClient.listeners.size).toBe(accountListeners + 1);
+    await vi.waitFor(() => expect(bridge.subscriberCount('notes-changed')).toBe(1));
+    bridge.deliver('notes-changed', '');
+    expect(notify).toHaveBeenCalledTimes(1);
+
+    unmount();
+    expect(engine.stopped).toBe(true);
+    expect(engine.listeners.size).toBe(0);
+    expect(accountClient.listeners.size).toBe(accountListeners);
   });
 });
