@@ -125,6 +125,13 @@ describe('board in Chromium', () => {
     await page.getByRole('button', { name: 'OK' }).click();
     await waitForCards(page, 4);
     assert.ok((await storedNotes(page)).every((note) => !note.html.startsWith('Groceries')));
+
+    // Without the host there is no sync chip; the account dialog still opens, signed out.
+    assert.equal(await page.locator('.sync-chip').count(), 0);
+    await page.getByRole('button', { name: 'Account' }).click();
+    assert.equal(await page.getByRole('dialog').locator('h2').textContent(), 'Sign in to Vantorel');
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
     assert.deepEqual(errors, []);
     await page.close();
   });

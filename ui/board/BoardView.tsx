@@ -1,14 +1,19 @@
 // The main window's page: every note as a card, with search, tags, import and export.
 import './board.css';
+import '../sync/sync.css';
 
 import { useCallback, useMemo, useRef, useState } from 'react';
 
+import { useAccountInit } from '../account/hooks';
 import { deleteNote } from '../notes/bridge';
 import type { Note } from '../notes/model';
 import { collectTags, noteMatchesSearch, sortNotesForBoard } from '../notes/text';
 import { PageDialog } from '../shell/PageDialog';
 import { QUICK_CAPTURE_LABEL } from '../shell/shell';
 import { usePageDialog } from '../shell/usePageDialog';
+import { SyncChip } from '../sync/SyncChip';
+import { useNotesSync } from '../sync/useNotesSync';
+import { BoardAccountPanel } from './BoardAccountPanel';
 import { BoardGrid } from './BoardGrid';
 import { BoardHeader } from './BoardHeader';
 import {
@@ -36,7 +41,15 @@ import { useToast } from './useToast';
 // Failures of background steps (opening, creating, deleting) are not shown.
 const ignoreFailure = () => undefined;
 
+// The board syncs notes, not preferences.
+const NO_PREFERENCES: string[] = [];
+const NO_CHANGES: unknown[] = [];
+const ACCOUNT_CONFIG = { syncPrefs: false };
+const applyNoPreferences = () => undefined;
+
 export function BoardView() {
+  useAccountInit('quillet', NO_PREFERENCES, NO_CHANGES, applyNoPreferences, ACCOUNT_CONFIG);
+  const syncInfo = useNotesSync();
   const { notes, reloadNotes } = useBoardNotes();
   useReopenOpenNotes();
   const [toast, showToast] = useToast();
@@ -48,6 +61,9 @@ export function BoardView() {
   const [comingSoon, setComingSoon] = useState<ComingSoonKind | null>(null);
   const [aboutOpen, setAboutOpen] = useState(false);
   const closeAbout = useCallback(() => setAboutOpen(false), []);
+  const [accountOpen, setAccountOpen] = useState(false);
+  const openAccount = useCallback(() => setAccountOpen(true), []);
+  const closeAccount = useCallback(() => setAccountOpen(false), []);
   const searchRef = useRef<HTMLInputElement>(null);
   const confirmation = usePageDialog();
 
@@ -108,7 +124,12 @@ export function BoardView() {
         onPickFile={() => void imports.pickImportFile()}
         onComingSoon={setComingSoon}
         onAbout={() => setAboutOpen(true)}
-      />
+      >
+        <SyncChip info={syncInfo} onClick={openAccount} />
+        <button type="button" className="btn ghost" title="Optional Vantorel account" onClick={openAccount}>
+          Account
+        </button>
+      </BoardHeader>
       <TagRow tags={tags} selected={selectedTag} onSelect={setSelectedTag} />
       <BoardGrid
         shown={shown}
@@ -134,6 +155,7 @@ export function BoardView() {
         </div>
       )}
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
+      {accountOpen && <BoardAccountPanel info={syncInfo} onClose={closeAccount} />}
       <UpdateDialog />
     </div>
   );

@@ -11,6 +11,15 @@ export interface NoteChange {
   note?: Note;
 }
 
+// One encrypted record as the records API keeps it.
+export interface SyncRecord {
+  rid: string;
+  updatedAt: number;
+  vid: string;
+  iv: string;
+  ct: string;
+}
+
 export interface SyncPage {
   records: NoteChange[];
   cursor: string;

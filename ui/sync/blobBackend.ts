@@ -1,0 +1,95 @@
+// Blob ("limited") mode: every note in one encrypted object at the account's settings endpoint.
+import { isJsonObject, normalizeNote } from '../notes/model';
+import { canonicalNote, type CanonicalNote } from './canonical';
+import { deflateJson, inflateJson } from './compressedJson';
+import { BlobTooBigError, VaultMismatchError } from './errors';
+import { SYNC_LIMITS } from './limits';
+import { contextAad, openBytes, sealBytes } from './recordCrypto';
+import { answerObject, jsonRequest, throwSyncHttpError, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
+import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage } from './types';
+
+// Fixed for good; keeps a notes blob and a preference object from opening as each other.
+export const NOTES_BLOB_AAD_LABEL = 'notes-blob';
+export const BLOB_CURSOR = 'blob';
+export const TOMBSTONE_MS = 2592000000;
+const BLOB_LEVEL = 9;
+
+type BlobEntry = { updatedAt: number; deleted: true } | { updatedAt: number; deleted: false; note?: CanonicalNote };
+
+function changeFromEntry(id: string, entry: unknown): NoteChange | null {
+  if (!isJsonObject(entry) || typeof entry.updatedAt !== 'number') return null;
+  const { updatedAt } = entry;
+  if (entry.deleted === true) return { id, updatedAt, deleted: true };
+  const note = normalizeNote(entry.note);
+  return note && note.id === id ? { id, updatedAt, deleted: false, note: { ...note, updatedAt } } : null;
+}
+
+function entryFromChange(change: NoteChange): BlobEntry {
+  if (change.deleted) return { updatedAt: change.updatedAt, deleted: true };
+  return { updatedAt: change.updatedAt, deleted: false, ...(change.note ? { note: canonicalNote(change.note) } : {}) };
+}
+
+export class BlobBackend implements SyncBackend {
+  readonly kind = 'blob';
+  private readonly path: string;
+
+  constructor(
+    private readonly account: SyncRequester,
+    private readonly context: SyncContext,
+  ) {
+    this.path = `/api/settings/${context.appId}`;
+  }
+
+  private aad(): Uint8Array<ArrayBuffer> {
+    return contextAad(this.context, NOTES_BLOB_AAD_LABEL);
+  }
+
+  async read(): Promise<Map<string, NoteChange>> {
+    const { data } = await answerObject(await this.account.request(this.path));
+    const changes = new Map<string, NoteChange>();
+    if (data === undefined || data === null) return changes;
+    if (!isJsonObject(data)) throw new Error(UNEXPECTED_ANSWER);
+    if (data.vid !== this.context.vaultId) throw new VaultMismatchError();
+    let plain: unknown;
+    try {
+      plain = inflateJson(await openBytes(this.context, { iv: data.iv, ct: data.ct }, this.aad()));
+    } catch {
+      // An object that cannot be opened holds no notes for this vault key.
+      return changes;
+    }
+    const records = isJsonObject(plain) ? plain.records : undefined;
+    if (!isJsonObject(records)) return changes;
+    for (const [id, entry] of Object.entries(records)) {
+      const change = changeFromEntry(id, entry);
+      if (change) changes.set(id, change);
+    }
+    return changes;
+  }
+
+  async pull(): Promise<SyncPage> {
+    return { records: [...(await this.read()).values()], cursor: BLOB_CURSOR, more: false };
+  }
+
+  async push(changes: NoteChange[], now: number): Promise<PushOutcome> {
+    const stored = await this.read();
+    const stale: string[] = [];
+    for (const change of changes) {
+      const held = stored.get(change.id);
+      if (held && held.updatedAt > change.updatedAt) stale.push(change.id);
+      else stored.set(change.id, change);
+    }
+    const entries: [string, BlobEntry][] = [];
+    for (const [id, change] of stored) {
+      if (change.deleted && now - change.updatedAt > TOMBSTONE_MS) continue;
+      entries.push([id, entryFromChange(change)]);
+    }
+    // fromEntries keeps an id such as "__proto__" as a key of its own.
+    const plain = { v: 1, records: Object.fromEntries(entries) };
+    const box = await sealBytes(this.context, deflateJson(plain, BLOB_LEVEL), this.aad());
+    const data = { v: 1, vid: this.context.vaultId, iv: box.iv, ct: box.ct };
+    if (new TextEncoder().encode(JSON.stringify(data)).length > SYNC_LIMITS.blobBytes) throw new BlobTooBigError();
+    const written = await this.account.request(this.path, jsonRequest('PUT', { data }));
+    if (!written.ok) await throwSyncHttpError(written);
+    return { stale, tooLarge: [] };
+  }
+}

@@ -1,0 +1,399 @@
+// Keeps this computer's notes in step with the user's other computers: one pass at a time, started
+// by local changes, the account state, the network and its own timers.
+import type { AccountState, KeyValueStorage } from '../account/types';
+import type { Note } from '../notes/model';
+import { probeSyncBackend } from './backends';
+import { changeHash } from './canonical';
+import { diffLocalNotes, mergeRemote } from './merge';
+import { describeFailure } from './syncFailure';
+import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './syncState';
+import type { NoteChange, SyncBackend, SyncContext, SyncEntry, SyncInfo } from './types';
+
+export { SYNC_STATE_KEY, emptySyncState } from './syncState';
+export type { SyncState } from './syncState';
+
+export const SYNC_DEBOUNCE_MS = 2500;
+export const SYNC_MAX_DELAY_MS = 30000;
+export const SYNC_POLL_MS = 300000;
+export const SYNC_RETRY_DELAYS_MS = [15000, 30000, 60000, 120000, 300000, 600000] as const;
+
+// What the engine needs of the account client; the real client fits it as it is.
+export interface SyncAccount {
+  getState(): AccountState;
+  subscribe(listener: (state: AccountState) => void): () => void;
+  request(path: string, options?: RequestInit): Promise<Response>;
+  syncContext(): SyncContext | null;
+  vaultMismatch(message: string): Promise<void>;
+}
+
+export interface SyncNotes {
+  list(): Promise<Note[]>;
+  save(note: Note): Promise<void>;
+  remove(id: string): Promise<void>;
+}
+
+export interface SyncTimers {
+  setTimeout(callback: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+}
+
+export interface SyncEngineDeps {
+  notes: SyncNotes;
+  account: SyncAccount;
+  storage: KeyValueStorage;
+  now?: () => number;
+  timers?: SyncTimers;
+}
+
+export type SyncInfoListener = (info: SyncInfo) => void;
+
+type InfoPatch = Partial<SyncInfo>;
+
+const PAGE_TIMERS: SyncTimers = {
+  setTimeout: (callback, ms) => globalThis.setTimeout(callback, ms),
+  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+
+const ignore = () => undefined;
+
+export class NotesSyncEngine {
+  deps: SyncEngineDeps;
+  state: SyncState;
+  info: SyncInfo;
+  listeners = new Set<SyncInfoListener>();
+  running: Promise<void> | null = null;
+  again = false;
+  timer: unknown = null;
+  firstDirtyAt = 0;
+  poll: unknown = null;
+  retries = 0;
+  remote: SyncBackend | null = null;
+  remoteFor = '';
+  tooLargeIds = new Set<string>();
+  seenSignedIn = false;
+  unsub: (() => void) | null = null;
+  stopped = false;
+
+  constructor(deps: SyncEngineDeps) {
+    this.deps = deps;
+    this.state = loadSyncState(deps.storage);
+    this.info = { status: 'signed-out', enabled: this.state.enabled, pending: this.pendingCount(), tooLarge: 0 };
+    if (this.state.lastSync !== undefined) this.info.lastSync = this.state.lastSync;
+  }
+
+  private get timers(): SyncTimers {
+    return this.deps.timers ?? PAGE_TIMERS;
+  }
+
+  private now(): number {
+    return this.deps.now ? this.deps.now() : Date.now();
+  }
+
+  start(): void {
+    this.stopped = false;
+    this.unsub = this.deps.account.subscribe((state) => this.onAccount(state));
+    this.armPoll();
+  }
+
+  stop(): void {
+    this.stopped = true;
+    this.unsub?.();
+    this.unsub = null;
+    this.clearTimer();
+    if (this.poll !== null) this.timers.clearTimeout(this.poll);
+    this.poll = null;
+  }
+
+  subscribe(listener: SyncInfoListener): () => void {
+    this.listeners.add(listener);
+    listener(this.info);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  getInfo(): SyncInfo {
+    return this.info;
+  }
+
+  setEnabled(on: boolean): Promise<void> {
+    this.state.enabled = on;
+    this.save();
+    if (on) {
+      this.setInfo({});
+      return this.syncNow(true).catch(ignore);
+    }
+    this.clearTimer();
+    this.setInfo(this.signedIn() ? { status: 'off', message: undefined } : { message: undefined });
+    return Promise.resolve();
+  }
+
+  notifyChange(): void {
+    if (this.stopped || !this.state.enabled || !this.readyAccount()) return;
+    const now = this.now();
+    if (!this.firstDirtyAt) this.firstDirtyAt = now;
+    this.clearTimer();
+    const delay = Math.max(0, Math.min(SYNC_DEBOUNCE_MS, this.firstDirtyAt + SYNC_MAX_DELAY_MS - now));
+    this.timer = this.timers.setTimeout(() => {
+      this.timer = null;
+      this.firstDirtyAt = 0;
+      this.syncNow(false).catch(ignore);
+    }, delay);
+  }
+
+  // A repeat runs with the forced flag of the pass that was running when it was asked for.
+  syncNow(forced = true): Promise<void> {
+    if (this.running) {
+      this.again = true;
+      return this.running;
+    }
+    const run = async () => {
+      // Lets `running` be set before anything the pass publishes can ask for another pass.
+      await Promise.resolve();
+      try {
+        do {
+          this.again = false;
+          await this.runOnce(forced);
+        } while (this.again && !this.stopped);
+      } finally {
+        this.running = null;
+      }
+    };
+    this.running = run();
+    return this.running;
+  }
+
+  online(): Promise<void> {
+    if (this.info.status !== 'offline' && this.info.status !== 'error') return Promise.resolve();
+    this.clearTimer();
+    return this.syncNow(true).catch(ignore);
+  }
+
+  resetForNewVault(): void {
+    this.state.cursor = '0';
+    this.dropRemote();
+    this.markAllDirty();
+  }
+
+  async runOnce(forced: boolean): Promise<void> {
+    const account = this.deps.account.getState();
+    if (account.status !== 'signed-in') return this.setInfo({ status: 'signed-out' });
+    if (account.vault !== 'ready') return this.setInfo({ status: 'needs-setup' });
+    if (!this.state.enabled) return this.setInfo({ status: 'off' });
+    const context = this.deps.account.syncContext();
+    if (!context) return this.setInfo({ status: 'needs-setup' });
+
+    // A state without a user or vault (fresh, or reset by a sign-out during a pass) counts as another.
+    if (this.state.userId !== context.userId) {
+      this.state = emptySyncState(this.state.enabled);
+      this.dropRemote();
+    }
+    if (this.state.vaultId !== context.vaultId) this.resetForNewVault();
+    this.state.userId = context.userId;
+    this.state.vaultId = context.vaultId;
+
+    const notes = await this.deps.notes.list();
+    const local = new Map(notes.map((note) => [note.id, note]));
+    const diff = diffLocalNotes(this.state.entries, notes, this.now());
+    if (diff.changed) {
+      this.state.entries = diff.entries;
+      this.save();
+    }
+
+    if (!forced && this.pendingCount() === 0) {
+      if (this.info.status === 'syncing') this.setInfo({ status: 'synced' });
+      return;
+    }
+    this.setInfo({ status: 'syncing', message: undefined });
+    try {
+      const remoteFor = `${context.userId}|${context.vaultId}`;
+      let remote = this.remote;
+      if (!remote || this.remoteFor !== remoteFor || forced) {
+        remote = await probeSyncBackend(this.deps.account, context);
+        this.remote = remote;
+        this.remoteFor = remoteFor;
+      }
+      if (this.state.mode !== remote.kind) {
+        this.state.mode = remote.kind;
+        this.state.cursor = '0';
+        this.markAllDirty();
+        this.save();
+      }
+      for (let round = 0; round < 3; round++) {
+        await this.pullAll(remote, local);
+        if (!(await this.pushDirty(remote, local))) break;
+      }
+      this.state.lastSync = this.now();
+      this.retries = 0;
+      this.save();
+      this.setInfo({ status: 'synced', message: undefined, mode: remote.kind === 'records' ? 'records' : 'limited' });
+    } catch (error) {
+      await this.fail(error);
+    }
+  }
+
+  async pullAll(remote: SyncBackend, local: Map<string, Note>): Promise<void> {
+    for (;;) {
+      const sent = this.state.cursor;
+      const page = await remote.pull(sent);
+      for (const change of page.records) await this.applyRemote(change, local);
+      this.state.cursor = page.cursor;
+      this.save();
+      if (!page.more || page.cursor === sent) return;
+    }
+  }
+
+  // The entry is stored once the local store holds the outcome, so a failed write changes no bookkeeping.
+  async applyRemote(change: NoteChange, local: Map<string, Note>): Promise<void> {
+    const result = mergeRemote(this.state.entries[change.id], local.get(change.id), change);
+    if (result.apply?.kind === 'save') {
+      await this.deps.notes.save(result.apply.note);
+      local.set(change.id, result.apply.note);
+    } else if (result.apply?.kind === 'delete') {
+      await this.deps.notes.remove(change.id);
+      local.delete(change.id);
+    }
+    this.state.entries[change.id] = result.entry;
+    if (result.copy) {
+      const copy = result.copy;
+      await this.deps.notes.save(copy);
+      local.set(copy.id, copy);
+      this.state.entries[copy.id] = { updatedAt: copy.updatedAt, deleted: false, hash: changeHash(copy), dirty: true };
+    }
+    this.save();
+  }
+
+  async pushDirty(remote: SyncBackend, local: Map<string, Note>): Promise<boolean> {
+    const changes: NoteChange[] = [];
+    const sent = new Map<string, SyncEntry>();
+    for (const [id, entry] of Object.entries(this.state.entries)) {
+      if (!entry.dirty) continue;
+      if (entry.deleted) {
+        changes.push({ id, updatedAt: entry.updatedAt, deleted: true });
+      } else {
+        const note = local.get(id);
+        if (!note) continue;
+        changes.push({ id, updatedAt: note.updatedAt, deleted: false, note });
+      }
+      sent.set(id, entry);
+    }
+    this.tooLargeIds.clear();
+    if (changes.length === 0) return false;
+    const outcome = await remote.push(changes, this.now());
+    for (const id of outcome.tooLarge) this.tooLargeIds.add(id);
+    const stale = new Set(outcome.stale);
+    for (const [id, before] of sent) {
+      const entry = this.state.entries[id];
+      if (!entry || this.tooLargeIds.has(id) || stale.has(id)) continue;
+      if (entry.updatedAt !== before.updatedAt || entry.deleted !== before.deleted || entry.hash !== before.hash) continue;
+      this.state.entries[id] = { ...entry, dirty: false };
+    }
+    this.save();
+    return outcome.stale.length > 0;
+  }
+
+  scheduleRetry(): void {
+    if (this.stopped || this.timer !== null) return;
+    const delay = SYNC_RETRY_DELAYS_MS[Math.min(this.retries, 5)] ?? SYNC_RETRY_DELAYS_MS[5];
+    this.retries += 1;
+    this.timer = this.timers.setTimeout(() => {
+      this.timer = null;
+      this.syncNow(false).catch(ignore);
+    }, delay);
+  }
+
+  onAccount(account: AccountState): void {
+    if (account.status === 'signed-in') {
+      this.seenSignedIn = true;
+    } else if (account.status === 'signed-out' && this.seenSignedIn) {
+      this.seenSignedIn = false;
+      this.state = emptySyncState(this.state.enabled);
+      this.dropRemote();
+      this.save();
+    }
+    if (account.status !== 'signed-in') {
+      this.setInfo({ status: 'signed-out', message: undefined });
+    } else if (account.vault !== 'ready') {
+      this.setInfo({ status: 'needs-setup', message: undefined });
+    } else if (!this.state.enabled) {
+      this.setInfo({ status: 'off' });
+    } else if (['signed-out', 'needs-setup', 'off'].includes(this.info.status)) {
+      this.syncNow(true).catch(ignore);
+    }
+  }
+
+  pollTick(): void {
+    this.poll = null;
+    if (this.stopped) return;
+    this.syncNow(false).catch(ignore);
+    this.armPoll();
+  }
+
+  setInfo(patch: InfoPatch): void {
+    const info: SyncInfo = {
+      status: patch.status ?? this.info.status,
+      enabled: this.state.enabled,
+      pending: this.pendingCount(),
+      tooLarge: this.tooLargeIds.size,
+    };
+    if (this.state.lastSync !== undefined) info.lastSync = this.state.lastSync;
+    const message = 'message' in patch ? patch.message : this.info.message;
+    if (message !== undefined) info.message = message;
+    const mode = 'mode' in patch ? patch.mode : this.info.mode;
+    if (mode !== undefined) info.mode = mode;
+    this.info = info;
+    for (const listener of this.listeners) listener(info);
+  }
+
+  async fail(error: unknown): Promise<void> {
+    const failure = describeFailure(error);
+    if (failure.vaultMismatch) {
+      this.dropRemote();
+      try {
+        await this.deps.account.vaultMismatch(failure.message);
+      } catch {
+        // The message below still asks for the passphrase.
+      }
+    }
+    this.setInfo({ status: failure.status, message: failure.message, ...(failure.limited ? { mode: 'limited' } : {}) });
+    if (failure.retry) this.scheduleRetry();
+  }
+
+  private signedIn(): boolean {
+    return this.deps.account.getState().status === 'signed-in';
+  }
+
+  private readyAccount(): boolean {
+    const account = this.deps.account.getState();
+    return account.status === 'signed-in' && account.vault === 'ready';
+  }
+
+  private pendingCount(): number {
+    return Object.values(this.state.entries).filter((entry) => entry.dirty).length;
+  }
+
+  private markAllDirty(): void {
+    const entries: Record<string, SyncEntry> = {};
+    for (const [id, entry] of Object.entries(this.state.entries)) entries[id] = { ...entry, dirty: true };
+    this.state.entries = entries;
+  }
+
+  private dropRemote(): void {
+    this.remote = null;
+    this.remoteFor = '';
+  }
+
+  private clearTimer(): void {
+    if (this.timer !== null) this.timers.clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  private armPoll(): void {
+    if (this.poll !== null) this.timers.clearTimeout(this.poll);
+    this.poll = this.timers.setTimeout(() => this.pollTick(), SYNC_POLL_MS);
+  }
+
+  private save(): void {
+    saveSyncState(this.deps.storage, this.state);
+  }
+}

@@ -1,0 +1,86 @@
+// The sync's decisions over its bookkeeping: which notes changed here, how one remote change meets
+// the local note, and the copy that keeps the losing side of a real conflict.
+import type { Note } from '../notes/model';
+import { canonicalNoteJson, changeHash, cyrb53 } from './canonical';
+import type { MergeResult, NoteChange, SyncEntry } from './types';
+
+export type SyncEntries = Record<string, SyncEntry>;
+
+export function diffLocalNotes(
+  entries: SyncEntries,
+  notes: readonly Note[],
+  now: number,
+): { entries: SyncEntries; changed: boolean } {
+  const next: SyncEntries = { ...entries };
+  const present = new Set<string>();
+  let changed = false;
+  for (const note of notes) {
+    present.add(note.id);
+    const hash = changeHash(note);
+    const entry = next[note.id];
+    if (!entry || entry.deleted || entry.hash !== hash) {
+      next[note.id] = { updatedAt: note.updatedAt, deleted: false, hash, dirty: true };
+      changed = true;
+    }
+  }
+  for (const [id, entry] of Object.entries(next)) {
+    if (present.has(id) || entry.deleted) continue;
+    next[id] = { updatedAt: now, deleted: true, hash: '', dirty: true };
+    changed = true;
+  }
+  return { entries: next, changed };
+}
+
+export function conflictCopy(note: Note): Note {
+  const id = `x${cyrb53(canonicalNoteJson(note))}`;
+  const tags = note.tags.includes('conflict') ? [...note.tags] : [...note.tags, 'conflict'];
+  return { ...note, id, tags, pinned: false };
+}
+
+interface Side {
+  updatedAt: number;
+  deleted: boolean;
+  text: string;
+}
+
+export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefined, remote: NoteChange): MergeResult {
+  const remoteNote = remote.deleted ? undefined : remote.note;
+  const remoteText = remoteNote ? canonicalNoteJson(remoteNote) : '';
+  const remoteEntry: SyncEntry = {
+    updatedAt: remote.updatedAt,
+    deleted: remote.deleted,
+    hash: remote.deleted ? '' : cyrb53(remoteText),
+    dirty: false,
+  };
+  const localSide: Side | null = local
+    ? { updatedAt: local.updatedAt, deleted: false, text: canonicalNoteJson(local) }
+    : entry?.deleted
+      ? { updatedAt: entry.updatedAt, deleted: true, text: '' }
+      : null;
+
+  const takeRemote = (copy?: Note): MergeResult => {
+    let apply: MergeResult['apply'] = null;
+    if (remoteNote) apply = { kind: 'save', note: remoteNote };
+    else if (local) apply = { kind: 'delete' };
+    return copy ? { entry: remoteEntry, apply, copy } : { entry: remoteEntry, apply };
+  };
+
+  if (!localSide) return takeRemote();
+  if (localSide.deleted === remote.deleted && localSide.text === remoteText) {
+    return { entry: { ...remoteEntry, updatedAt: Math.max(remote.updatedAt, localSide.updatedAt) }, apply: null };
+  }
+  const remoteWins =
+    remote.updatedAt > localSide.updatedAt || (remote.updatedAt === localSide.updatedAt && remoteText > localSide.text);
+  const unpushedHere = !entry || entry.dirty;
+  const unseenRemote = !entry || entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash;
+  const conflict = unpushedHere && unseenRemote && !localSide.deleted && !remote.deleted;
+
+  if (remoteWins) return takeRemote(conflict && local ? conflictCopy(local) : undefined);
+  const kept: SyncEntry = {
+    updatedAt: localSide.updatedAt,
+    deleted: localSide.deleted,
+    hash: localSide.deleted ? '' : cyrb53(localSide.text),
+    dirty: true,
+  };
+  return conflict && remoteNote ? { entry: kept, apply: null, copy: conflictCopy(remoteNote) } : { entry: kept, apply: null };
+}

@@ -1,0 +1,79 @@
+// Records mode: one encrypted record per note, pulled in pages behind a cursor, pushed in batches.
+import { RecordDecodeError, VaultMismatchError } from './errors';
+import { SYNC_LIMITS } from './limits';
+import { decodeRecord, encodeRecord } from './records';
+import { answerObject, jsonRequest, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
+import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage, SyncRecord } from './types';
+
+export function recordSizeEstimate(record: SyncRecord): number {
+  return record.ct.length + record.iv.length + record.rid.length + record.vid.length + 64;
+}
+
+export class RecordsBackend implements SyncBackend {
+  readonly kind = 'records';
+  private readonly path: string;
+
+  constructor(
+    private readonly account: SyncRequester,
+    private readonly context: SyncContext,
+  ) {
+    this.path = `/api/records/${context.appId}`;
+  }
+
+  async pull(cursor: string): Promise<SyncPage> {
+    const query = `?since=${encodeURIComponent(cursor)}&limit=${SYNC_LIMITS.pullPage}`;
+    const body = await answerObject(await this.account.request(this.path + query));
+    // Without a next cursor the following pull could not be asked for.
+    if (!Array.isArray(body.records) || body.next === undefined) throw new Error(UNEXPECTED_ANSWER);
+    const decoded = await Promise.allSettled(
+      body.records.map((record: SyncRecord) => decodeRecord(this.context, record)),
+    );
+    const records: NoteChange[] = [];
+    for (const outcome of decoded) {
+      if (outcome.status === 'fulfilled') records.push(outcome.value);
+      else if (outcome.reason instanceof RecordDecodeError && outcome.reason.message === 'vault changed') {
+        throw new VaultMismatchError();
+      }
+    }
+    return { records, cursor: String(body.next), more: Boolean(body.more) };
+  }
+
+  async push(changes: NoteChange[]): Promise<PushOutcome> {
+    const encoded = await Promise.all(changes.map((change) => encodeRecord(this.context, change)));
+    const tooLarge: string[] = [];
+    const stale: string[] = [];
+    const noteIds = new Map<string, string>();
+    const kept: SyncRecord[] = [];
+    encoded.forEach((record, index) => {
+      const noteId = changes[index]!.id;
+      if (record.ct.length > SYNC_LIMITS.recordChars) tooLarge.push(noteId);
+      else {
+        kept.push(record);
+        noteIds.set(record.rid, noteId);
+      }
+    });
+
+    let batch: SyncRecord[] = [];
+    let total = 0;
+    const send = async () => {
+      const answer = await this.account.request(this.path, jsonRequest('POST', { records: batch }));
+      const body = await answerObject(answer);
+      if (body.results !== undefined && !Array.isArray(body.results)) throw new Error(UNEXPECTED_ANSWER);
+      for (const result of (body.results ?? []) as { rid?: unknown; status?: unknown }[]) {
+        const noteId = typeof result?.rid === 'string' ? noteIds.get(result.rid) : undefined;
+        if (result?.status === 'stale' && noteId !== undefined) stale.push(noteId);
+      }
+      batch = [];
+      total = 0;
+    };
+    for (const record of kept) {
+      const estimate = recordSizeEstimate(record);
+      const full = batch.length >= SYNC_LIMITS.batchRecords;
+      if (full || (batch.length > 0 && total + estimate > SYNC_LIMITS.batchBytes)) await send();
+      batch.push(record);
+      total += estimate;
+    }
+    if (batch.length > 0) await send();
+    return { stale, tooLarge };
+  }
+}

@@ -1,0 +1,48 @@
+// The engine's bookkeeping in local storage: read once at construction, written whole after each step.
+import type { KeyValueStorage } from '../account/types';
+import type { BackendKind, SyncEntry } from './types';
+
+export const SYNC_STATE_KEY = 'quillet.sync.v1';
+
+export interface SyncState {
+  cursor: string;
+  entries: Record<string, SyncEntry>;
+  enabled: boolean;
+  userId?: string;
+  vaultId?: string;
+  mode?: BackendKind;
+  lastSync?: number;
+}
+
+export function emptySyncState(enabled = true): SyncState {
+  return { cursor: '0', entries: {}, enabled };
+}
+
+// Storage that cannot be read, or holds no usable state, gives a fresh one.
+export function loadSyncState(storage: KeyValueStorage): SyncState {
+  try {
+    const stored: unknown = JSON.parse(storage.getItem(SYNC_STATE_KEY) ?? 'null');
+    if (typeof stored !== 'object' || stored === null || !('entries' in stored)) return emptySyncState();
+    return orderedState({ ...emptySyncState(), ...(stored as Partial<SyncState>) });
+  } catch {
+    return emptySyncState();
+  }
+}
+
+// A storage that cannot be written leaves the state in memory only.
+export function saveSyncState(storage: KeyValueStorage, state: SyncState): void {
+  try {
+    storage.setItem(SYNC_STATE_KEY, JSON.stringify(orderedState(state)));
+  } catch {
+    // Kept in memory; the next save tries again.
+  }
+}
+
+function orderedState(state: SyncState): SyncState {
+  const ordered: SyncState = { cursor: state.cursor, entries: state.entries, enabled: state.enabled };
+  if (state.userId !== undefined) ordered.userId = state.userId;
+  if (state.vaultId !== undefined) ordered.vaultId = state.vaultId;
+  if (state.mode !== undefined) ordered.mode = state.mode;
+  if (state.lastSync !== undefined) ordered.lastSync = state.lastSync;
+  return ordered;
+}
