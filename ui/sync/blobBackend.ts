@@ -10,8 +10,9 @@ import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage } from
 
 // Fixed for good; keeps a notes blob and a preference object from opening as each other.
 export const NOTES_BLOB_AAD_LABEL = 'notes-blob';
-export const BLOB_CURSOR = 'blob';
-export const TOMBSTONE_MS = 2592000000;
+const BLOB_CURSOR = 'blob';
+// Deletions older than this are dropped from the object.
+const TOMBSTONE_MS = 2592000000;
 const BLOB_LEVEL = 9;
 
 type BlobEntry = { updatedAt: number; deleted: true } | { updatedAt: number; deleted: false; note?: CanonicalNote };
@@ -48,7 +49,7 @@ export class BlobBackend implements SyncBackend {
     const { data } = await answerObject(await this.account.request(this.path));
     const changes = new Map<string, NoteChange>();
     if (data === undefined || data === null) return changes;
-    if (!isJsonObject(data)) throw new Error(UNEXPECTED_ANSWER);
+    if (!isJsonObject(data) || Array.isArray(data)) throw new Error(UNEXPECTED_ANSWER);
     if (data.vid !== this.context.vaultId) throw new VaultMismatchError();
     let plain: unknown;
     try {
@@ -66,7 +67,8 @@ export class BlobBackend implements SyncBackend {
     return changes;
   }
 
-  async pull(): Promise<SyncPage> {
+  // Every pull returns every note; no cursor is needed.
+  async pull(_cursor?: string): Promise<SyncPage> {
     return { records: [...(await this.read()).values()], cursor: BLOB_CURSOR, more: false };
   }
 

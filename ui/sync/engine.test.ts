@@ -14,6 +14,7 @@ import {
 } from './engine';
 import { FakeAccount, ManualClock, MemoryNotes, MemoryStorage, settle } from './engineTesting';
 import { BlobTooBigError, SyncHttpError, VaultMismatchError } from './errors';
+import { SERVER_PROBLEM_MESSAGE } from './syncFailure';
 import type { BackendKind, NoteChange, PushOutcome, SyncBackend, SyncPage } from './types';
 
 vi.mock('./backends', () => ({ probeSyncBackend: vi.fn() }));
@@ -72,8 +73,9 @@ class FakeServer {
     for (const change of changes) {
       const held = this.records.get(change.id);
       if (this.tooLarge.has(change.id)) outcome.tooLarge.push(change.id);
-      else if (this.alwaysStale.has(change.id) || (held && held.change.updatedAt > change.updatedAt)) outcome.stale.push(change.id);
-      else this.store(change);
+      else if (this.alwaysStale.has(change.id) || (held && held.change.updatedAt > change.updatedAt)) {
+        outcome.stale.push(change.id);
+      } else this.store(change);
     }
     return outcome;
   }
@@ -176,7 +178,7 @@ describe('scheduling', () => {
     const gaps = log.map((pass, i) => pass.at - (i ? log[i - 1]!.at : t0));
     expect(gaps).toEqual([...SYNC_RETRY_DELAYS_MS, 600_000]);
     expect(log.every((pass) => !pass.forced)).toBe(true);
-    expect(engine.getInfo()).toMatchObject({ status: 'error', message: 'The sync server had a problem. Trying again soon.' });
+    expect(engine.getInfo()).toMatchObject({ status: 'error', message: SERVER_PROBLEM_MESSAGE });
     server.failWith = null;
     await clock.advance(600_000, engine);
     expect(engine.getInfo().status).toBe('synced');
@@ -255,10 +257,28 @@ describe('scheduling', () => {
 describe('failures', () => {
   it.each<[string, Error, object, boolean]>([
     ['offline', new OfflineError(), { status: 'offline' }, true],
-    ['blob too big', new BlobTooBigError(), { status: 'error', mode: 'limited', message: 'Your notes are bigger than the sync server allows right now. They are safe on this computer; syncing needs a server update.' }, false],
-    ['413', new SyncHttpError(413, 'x'), { status: 'error', message: 'Your synced notes are over the storage limit. Delete some notes or ink to continue syncing.' }, false],
+    [
+      'blob too big',
+      new BlobTooBigError(),
+      {
+        status: 'error',
+        mode: 'limited',
+        message:
+          'Your notes are bigger than the sync server allows right now. They are safe on this computer; syncing needs a server update.',
+      },
+      false,
+    ],
+    [
+      '413',
+      new SyncHttpError(413, 'x'),
+      {
+        status: 'error',
+        message: 'Your synced notes are over the storage limit. Delete some notes or ink to continue syncing.',
+      },
+      false,
+    ],
     ['429', new SyncHttpError(429, 'x'), { status: 'error', message: 'Too many requests. Trying again soon.' }, true],
-    ['503', new SyncHttpError(503, 'x'), { status: 'error', message: 'The sync server had a problem. Trying again soon.' }, true],
+    ['503', new SyncHttpError(503, 'x'), { status: 'error', message: SERVER_PROBLEM_MESSAGE }, true],
     ['404', new SyncHttpError(404, 'Not here'), { status: 'error', message: 'Not here' }, true],
     ['no message', new Error(''), { status: 'error', message: 'Sync failed.' }, true],
   ])('%s', async (_name, error, info, retry) => {
@@ -327,7 +347,8 @@ describe('merging during a pass', () => {
     expect(server.pulledFrom).toEqual(['0', '2']);
     expect([...notes.notes.keys()].sort()).toEqual(['mine', 'other', 'theirs']);
     expect(server.pushed).toEqual([[{ id: 'mine', updatedAt: 5, deleted: false, note: note('mine', 'here', 5) }]]);
-    expect(engine.state).toMatchObject({ cursor: '3', userId: 'u1', vaultId: 'v1', mode: 'records', lastSync: clock.now });
+    const lastSync = clock.now;
+    expect(engine.state).toMatchObject({ cursor: '3', userId: 'u1', vaultId: 'v1', mode: 'records', lastSync });
     expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0, lastSync: clock.now });
   });
 
@@ -344,7 +365,8 @@ describe('merging during a pass', () => {
     expect(notes.notes.get(copyId)).toMatchObject({ html: 'v1', tags: ['conflict'], pinned: false });
     expect(server.records.get('a')!.change.note!.html).toBe('v2');
     expect(server.records.has(copyId)).toBe(true);
-    expect(engine.state.entries[copyId]).toEqual({ updatedAt: 5, deleted: false, hash: changeHash(notes.notes.get(copyId)!), dirty: false });
+    const hash = changeHash(notes.notes.get(copyId)!);
+    expect(engine.state.entries[copyId]).toEqual({ updatedAt: 5, deleted: false, hash, dirty: false });
   });
 });
 
@@ -401,11 +423,12 @@ describe('account and persisted state', () => {
     const engine = await syncedWithTwoNotes();
     const again = makeEngine();
     expect(again.state).toEqual(engine.state);
-    expect(again.getInfo()).toEqual({ status: 'signed-out', enabled: true, pending: 0, tooLarge: 0, lastSync: clock.now });
+    const first = { status: 'signed-out', enabled: true, pending: 0, tooLarge: 0, lastSync: clock.now };
+    expect(again.getInfo()).toEqual(first);
     expect(Object.keys(JSON.parse(storage.getItem(SYNC_STATE_KEY)!))).toEqual([
       'cursor', 'entries', 'enabled', 'userId', 'vaultId', 'mode', 'lastSync',
     ]);
-    for (const text of ['{not json', '{"cursor":"9"}', 'null']) {
+    for (const text of ['{not json', '{"cursor":"9"}', 'null', '{"entries":null}']) {
       storage.setItem(SYNC_STATE_KEY, text);
       expect(makeEngine().state).toEqual(emptySyncState());
     }
@@ -429,6 +452,8 @@ describe('account and persisted state', () => {
     account.set({ status: 'signing-in' });
     expect(engine.getInfo().status).toBe('signed-out');
     expect(engine.state.enabled).toBe(false);
+    account.set({ status: 'signed-out' });
+    expect(engine.state).toEqual(emptySyncState(false));
     expect(clock.timers.size).toBe(1);
     engine.stop();
     expect(clock.timers.size).toBe(0);

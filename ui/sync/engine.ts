@@ -285,8 +285,9 @@ export class NotesSyncEngine {
     for (const [id, before] of sent) {
       const entry = this.state.entries[id];
       if (!entry || this.tooLargeIds.has(id) || stale.has(id)) continue;
-      if (entry.updatedAt !== before.updatedAt || entry.deleted !== before.deleted || entry.hash !== before.hash) continue;
-      this.state.entries[id] = { ...entry, dirty: false };
+      const unchanged =
+        entry.updatedAt === before.updatedAt && entry.deleted === before.deleted && entry.hash === before.hash;
+      if (unchanged) this.state.entries[id] = { ...entry, dirty: false };
     }
     this.save();
     return outcome.stale.length > 0;

@@ -31,7 +31,9 @@ export class ManualClock implements SyncTimers {
   async advanceTo(target: number, engine: NotesSyncEngine): Promise<void> {
     for (;;) {
       let first: [number, PendingTimer] | null = null;
-      for (const entry of this.timers) if (entry[1].due <= target && (!first || entry[1].due < first[1].due)) first = entry;
+      for (const entry of this.timers) {
+        if (entry[1].due <= target && (!first || entry[1].due < first[1].due)) first = entry;
+      }
       if (!first) break;
       this.timers.delete(first[0]);
       this.now = first[1].due;

@@ -3,15 +3,21 @@ import { describe, expect, it } from 'vitest';
 import { createNote, type Note } from '../notes/model';
 import { canonicalNoteJson, changeHash, cyrb53 } from './canonical';
 import { conflictCopy, diffLocalNotes, mergeRemote } from './merge';
-import type { NoteChange, SyncEntry } from './types';
+import type { MergeResult, NoteChange, SyncEntry } from './types';
 
 const note = (html: string, updatedAt: number, fields: Partial<Note> = {}): Note =>
   createNote({ id: 'n1', html, createdAt: 1, updatedAt, ...fields });
 const clean = (n: Note): SyncEntry => ({ updatedAt: n.updatedAt, deleted: false, hash: changeHash(n), dirty: false });
 const dirty = (n: Note): SyncEntry => ({ ...clean(n), dirty: true });
-const tombstone = (updatedAt: number, isDirty: boolean): SyncEntry => ({ updatedAt, deleted: true, hash: '', dirty: isDirty });
+const tombstone = (updatedAt: number, isDirty: boolean): SyncEntry => ({
+  updatedAt,
+  deleted: true,
+  hash: '',
+  dirty: isDirty,
+});
 const put = (n: Note): NoteChange => ({ id: n.id, updatedAt: n.updatedAt, deleted: false, note: n });
 const del = (updatedAt: number): NoteChange => ({ id: 'n1', updatedAt, deleted: true });
+const saved = (n: Note) => ({ kind: 'save', note: n }) as const;
 
 describe('diffLocalNotes', () => {
   it('marks new and changed notes dirty, keeps unchanged entries, and tombstones missing ones once', () => {
@@ -48,7 +54,8 @@ describe('conflictCopy', () => {
   it('names the copy by the hash of the losing version, tags it once and unpins it', () => {
     const loser = note('mine', 5, { pinned: true, tags: ['work'] });
     const copy = conflictCopy(loser);
-    expect(copy).toEqual({ ...loser, id: `x${cyrb53(canonicalNoteJson(loser))}`, tags: ['work', 'conflict'], pinned: false });
+    const id = `x${cyrb53(canonicalNoteJson(loser))}`;
+    expect(copy).toEqual({ ...loser, id, tags: ['work', 'conflict'], pinned: false });
     expect(conflictCopy({ ...loser, tags: ['conflict'] }).tags).toEqual(['conflict']);
     expect(loser.tags).toEqual(['work']);
   });
@@ -60,19 +67,92 @@ describe('mergeRemote', () => {
   const theirsNewer = note('theirs', 30);
   const theirsOlder = note('theirs', 15);
 
-  it.each<[string, SyncEntry | undefined, Note | undefined, NoteChange, ReturnType<typeof mergeRemote>]>([
-    ['nothing local: remote saved', undefined, undefined, put(theirsNewer), { entry: clean(theirsNewer), apply: { kind: 'save', note: theirsNewer } }],
-    ['nothing local: remote deletion does nothing', undefined, undefined, del(30), { entry: tombstone(30, false), apply: null }],
-    ['same content: later time kept, clean', dirty(mine), mine, put({ ...mine, updatedAt: 20 }), { entry: clean(mine), apply: null }],
-    ['both deleted', tombstone(40, true), undefined, del(30), { entry: tombstone(40, false), apply: null }],
-    ['remote newer than a clean local: saved', clean(base), base, put(theirsNewer), { entry: clean(theirsNewer), apply: { kind: 'save', note: theirsNewer } }],
-    ['remote newer, local edited: saved, local kept as a copy', dirty(mine), mine, put(theirsNewer), { entry: clean(theirsNewer), apply: { kind: 'save', note: theirsNewer }, copy: conflictCopy(mine) }],
-    ['local newer and edited: local kept dirty, remote kept as a copy', dirty(mine), mine, put(theirsOlder), { entry: dirty(mine), apply: null, copy: conflictCopy(theirsOlder) }],
-    ['older record than a clean local: dirty again, no copy', clean(mine), mine, put(theirsOlder), { entry: dirty(mine), apply: null }],
-    ['newer remote deletion of an edited note: deleted without a copy', dirty(mine), mine, del(30), { entry: tombstone(30, false), apply: { kind: 'delete' } }],
-    ['older remote deletion: local kept dirty', clean(mine), mine, del(15), { entry: dirty(mine), apply: null }],
-    ['newer remote note restores a local deletion', tombstone(20, true), undefined, put(theirsNewer), { entry: clean(theirsNewer), apply: { kind: 'save', note: theirsNewer } }],
-    ['older remote note than a local deletion: tombstone stays dirty', tombstone(20, false), undefined, put(theirsOlder), { entry: tombstone(20, true), apply: null }],
+  type Row = [string, SyncEntry | undefined, Note | undefined, NoteChange, MergeResult];
+  it.each<Row>([
+    [
+      'nothing local: remote saved',
+      undefined,
+      undefined,
+      put(theirsNewer),
+      { entry: clean(theirsNewer), apply: saved(theirsNewer) },
+    ],
+    [
+      'nothing local: remote deletion does nothing',
+      undefined,
+      undefined,
+      del(30),
+      { entry: tombstone(30, false), apply: null },
+    ],
+    [
+      'same content: clean, nothing saved',
+      dirty(mine),
+      mine,
+      put({ ...mine, updatedAt: 20 }),
+      { entry: clean(mine), apply: null },
+    ],
+    [
+      'both deleted',
+      tombstone(40, true),
+      undefined,
+      del(30),
+      { entry: tombstone(40, false), apply: null },
+    ],
+    [
+      'remote newer than a clean local: saved',
+      clean(base),
+      base,
+      put(theirsNewer),
+      { entry: clean(theirsNewer), apply: saved(theirsNewer) },
+    ],
+    [
+      'remote newer, local edited: saved, local kept as a copy',
+      dirty(mine),
+      mine,
+      put(theirsNewer),
+      { entry: clean(theirsNewer), apply: saved(theirsNewer), copy: conflictCopy(mine) },
+    ],
+    [
+      'local newer and edited: local kept dirty, remote kept as a copy',
+      dirty(mine),
+      mine,
+      put(theirsOlder),
+      { entry: dirty(mine), apply: null, copy: conflictCopy(theirsOlder) },
+    ],
+    [
+      'older record than a clean local: dirty again, no copy',
+      clean(mine),
+      mine,
+      put(theirsOlder),
+      { entry: dirty(mine), apply: null },
+    ],
+    [
+      'newer remote deletion of an edited note: deleted without a copy',
+      dirty(mine),
+      mine,
+      del(30),
+      { entry: tombstone(30, false), apply: { kind: 'delete' } },
+    ],
+    [
+      'older remote deletion: local kept dirty',
+      clean(mine),
+      mine,
+      del(15),
+      { entry: dirty(mine), apply: null },
+    ],
+    [
+      'newer remote note restores a local deletion',
+      tombstone(20, true),
+      undefined,
+      put(theirsNewer),
+      { entry: clean(theirsNewer), apply: saved(theirsNewer) },
+    ],
+    [
+      'older remote note than a local deletion: tombstone stays dirty',
+      tombstone(20, false),
+      undefined,
+      put(theirsOlder),
+      { entry: tombstone(20, true), apply: null },
+    ],
   ])('%s', (_name, entry, local, remote, expected) => {
     expect(mergeRemote(entry, local, remote)).toEqual(expected);
   });

@@ -82,5 +82,7 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
     hash: localSide.deleted ? '' : cyrb53(localSide.text),
     dirty: true,
   };
-  return conflict && remoteNote ? { entry: kept, apply: null, copy: conflictCopy(remoteNote) } : { entry: kept, apply: null };
+  return conflict && remoteNote
+    ? { entry: kept, apply: null, copy: conflictCopy(remoteNote) }
+    : { entry: kept, apply: null };
 }

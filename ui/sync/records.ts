@@ -37,7 +37,7 @@ async function openPayload(context: SyncContext, record: Record<string, unknown>
 export async function decodeRecord(context: SyncContext, record: SyncRecord): Promise<NoteChange> {
   const received: unknown = record;
   // Not an element the server should send; skipped by the caller rather than taken for a new vault.
-  if (!isJsonObject(received)) throw new RecordDecodeError('bad record');
+  if (!isJsonObject(received) || Array.isArray(received)) throw new RecordDecodeError('bad record');
   if (received.vid !== context.vaultId) throw new RecordDecodeError('vault changed');
   const payload = await openPayload(context, received);
   if (

@@ -9,6 +9,26 @@ export function recordSizeEstimate(record: SyncRecord): number {
   return record.ct.length + record.iv.length + record.rid.length + record.vid.length + 64;
 }
 
+// Consecutive batches of at most `batchRecords` records within `batchBytes` estimated; a record over that goes alone.
+export function pushBatches(records: SyncRecord[]): SyncRecord[][] {
+  const batches: SyncRecord[][] = [];
+  let batch: SyncRecord[] = [];
+  let total = 0;
+  for (const record of records) {
+    const estimate = recordSizeEstimate(record);
+    const full = batch.length >= SYNC_LIMITS.batchRecords;
+    if (full || (batch.length > 0 && total + estimate > SYNC_LIMITS.batchBytes)) {
+      batches.push(batch);
+      batch = [];
+      total = 0;
+    }
+    batch.push(record);
+    total += estimate;
+  }
+  if (batch.length > 0) batches.push(batch);
+  return batches;
+}
+
 export class RecordsBackend implements SyncBackend {
   readonly kind = 'records';
   private readonly path: string;
@@ -23,8 +43,7 @@ export class RecordsBackend implements SyncBackend {
   async pull(cursor: string): Promise<SyncPage> {
     const query = `?since=${encodeURIComponent(cursor)}&limit=${SYNC_LIMITS.pullPage}`;
     const body = await answerObject(await this.account.request(this.path + query));
-    // Without a next cursor the following pull could not be asked for.
-    if (!Array.isArray(body.records) || body.next === undefined) throw new Error(UNEXPECTED_ANSWER);
+    if (!Array.isArray(body.records)) throw new Error(UNEXPECTED_ANSWER);
     const decoded = await Promise.allSettled(
       body.records.map((record: SyncRecord) => decodeRecord(this.context, record)),
     );
@@ -35,10 +54,13 @@ export class RecordsBackend implements SyncBackend {
         throw new VaultMismatchError();
       }
     }
-    return { records, cursor: String(body.next), more: Boolean(body.more) };
+    // A service may leave out `next` (on its last page, say): the cursor stays, so pulling stops.
+    const next = body.next === undefined ? cursor : String(body.next);
+    return { records, cursor: next, more: Boolean(body.more) };
   }
 
-  async push(changes: NoteChange[]): Promise<PushOutcome> {
+  // The time is the blob's concern.
+  async push(changes: NoteChange[], _now?: number): Promise<PushOutcome> {
     const encoded = await Promise.all(changes.map((change) => encodeRecord(this.context, change)));
     const tooLarge: string[] = [];
     const stale: string[] = [];
@@ -53,27 +75,14 @@ export class RecordsBackend implements SyncBackend {
       }
     });
 
-    let batch: SyncRecord[] = [];
-    let total = 0;
-    const send = async () => {
-      const answer = await this.account.request(this.path, jsonRequest('POST', { records: batch }));
-      const body = await answerObject(answer);
+    for (const batch of pushBatches(kept)) {
+      const body = await answerObject(await this.account.request(this.path, jsonRequest('POST', { records: batch })));
       if (body.results !== undefined && !Array.isArray(body.results)) throw new Error(UNEXPECTED_ANSWER);
       for (const result of (body.results ?? []) as { rid?: unknown; status?: unknown }[]) {
         const noteId = typeof result?.rid === 'string' ? noteIds.get(result.rid) : undefined;
         if (result?.status === 'stale' && noteId !== undefined) stale.push(noteId);
       }
-      batch = [];
-      total = 0;
-    };
-    for (const record of kept) {
-      const estimate = recordSizeEstimate(record);
-      const full = batch.length >= SYNC_LIMITS.batchRecords;
-      if (full || (batch.length > 0 && total + estimate > SYNC_LIMITS.batchBytes)) await send();
-      batch.push(record);
-      total += estimate;
     }
-    if (batch.length > 0) await send();
     return { stale, tooLarge };
   }
 }

@@ -22,7 +22,9 @@ export function emptySyncState(enabled = true): SyncState {
 export function loadSyncState(storage: KeyValueStorage): SyncState {
   try {
     const stored: unknown = JSON.parse(storage.getItem(SYNC_STATE_KEY) ?? 'null');
-    if (typeof stored !== 'object' || stored === null || !('entries' in stored)) return emptySyncState();
+    if (!isObject(stored) || !('entries' in stored)) return emptySyncState();
+    // Entries that are no map would fail every pass; they count as none kept.
+    if (!isObject(stored.entries)) return emptySyncState();
     return orderedState({ ...emptySyncState(), ...(stored as Partial<SyncState>) });
   } catch {
     return emptySyncState();
@@ -36,6 +38,10 @@ export function saveSyncState(storage: KeyValueStorage, state: SyncState): void 
   } catch {
     // Kept in memory; the next save tries again.
   }
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 function orderedState(state: SyncState): SyncState {
