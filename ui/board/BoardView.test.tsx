@@ -500,4 +500,19 @@ describe('board windows and notes', () => {
     await settle();
     expect(cardTitles()).toEqual(['b', 'a']);
   });
+
+  it('folds a burst of change events into one more list and shows the last state', async () => {
+    const host = await openBoard(installBoardHost([note('a')]));
+    const before = commands(host, 'list_notes').length;
+    await act(async () => {
+      for (let i = 1; i <= 10; i++) {
+        host.notes.push(note(`n${i}`, { updatedAt: 1 + i }));
+        host.bridge.deliver('notes-changed', 'sync');
+      }
+    });
+    await settle();
+    expect(commands(host, 'list_notes').length - before).toBe(2);
+    expect(cardTitles()).toHaveLength(11);
+    expect(cardTitles()[0]).toBe('n10');
+  });
 });

@@ -11,20 +11,29 @@ export interface BoardNotes {
 
 export function useBoardNotes(): BoardNotes {
   const [notes, setNotes] = useState<Note[]>([]);
-  const requested = useRef(0);
-  const applied = useRef(0);
+  const running = useRef<Promise<void> | null>(null);
+  const queued = useRef<Promise<void> | null>(null);
 
-  // An answer older than one already shown is dropped, so overlapping reloads end on the newest list.
-  const reloadNotes = useCallback(async () => {
-    const ticket = ++requested.current;
-    try {
-      const list = await listNotes();
-      if (ticket < applied.current) return;
-      applied.current = ticket;
-      setNotes(list);
-    } catch {
-      // Background failures are not shown.
+  // One list at a time: changes that arrive meanwhile share one more reload after it, so a burst of
+  // saves (a first sync pulls hundreds) costs two lists instead of one per save. Every caller's
+  // promise settles after a list that started after its call.
+  const reloadNotes = useCallback((): Promise<void> => {
+    if (!running.current) {
+      const run = listNotes()
+        .then(setNotes, () => {
+          // Background failures are not shown.
+        })
+        .finally(() => {
+          running.current = null;
+        });
+      running.current = run;
+      return run;
     }
+    queued.current ??= running.current.then(() => {
+      queued.current = null;
+      return reloadNotes();
+    });
+    return queued.current;
   }, []);
 
   useEffect(() => {

@@ -14,8 +14,9 @@ import {
 } from './engine';
 import { FakeAccount, ManualClock, MemoryNotes, MemoryStorage, settle } from './engineTesting';
 import { BlobTooBigError, SyncHttpError, VaultMismatchError } from './errors';
+import { conflictCopy } from './merge';
 import { SERVER_PROBLEM_MESSAGE } from './syncFailure';
-import type { BackendKind, NoteChange, PushOutcome, SyncBackend, SyncPage } from './types';
+import type { BackendKind, NoteChange, PushOutcome, SyncBackend, SyncInfo, SyncPage } from './types';
 
 vi.mock('./backends', () => ({ probeSyncBackend: vi.fn() }));
 
@@ -368,6 +369,33 @@ describe('merging during a pass', () => {
     const hash = changeHash(notes.notes.get(copyId)!);
     expect(engine.state.entries[copyId]).toEqual({ updatedAt: 5, deleted: false, hash, dirty: false });
   });
+  it('a sign-out during the pull ends the pass before its push', async () => {
+    notes.notes.set('a', note('a', 'mine', 5));
+    server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
+    server.onPull = () => account.set({ status: 'signed-out' });
+    const engine = makeEngine();
+    engine.start();
+    await settle(engine);
+    expect(server.pushed).toEqual([]);
+    expect(engine.getInfo().status).toBe('signed-out');
+  });
+
+  it('a conflict copy that cannot be stored leaves the local version in place', async () => {
+    notes.notes.set('a', note('a', 'mine', 5));
+    server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
+    let diskFull = true;
+    const save = (n: Note) =>
+      diskFull && n.tags.includes('conflict') ? Promise.reject(new Error('Disk full')) : notes.save(n);
+    const engine = makeEngine({ notes: { ...notes, save } });
+    engine.start();
+    await settle(engine);
+    expect(engine.getInfo()).toMatchObject({ status: 'error', message: 'Disk full' });
+    expect(notes.notes.get('a')!.html).toBe('mine');
+    diskFull = false;
+    await engine.syncNow();
+    expect(notes.notes.get('a')!.html).toBe('theirs');
+    expect(notes.notes.get(conflictCopy(note('a', 'mine', 5)).id)!.html).toBe('mine');
+  });
 });
 
 describe('account and persisted state', () => {
@@ -457,6 +485,61 @@ describe('account and persisted state', () => {
     expect(clock.timers.size).toBe(1);
     engine.stop();
     expect(clock.timers.size).toBe(0);
+  });
+
+  // What the interruption published stands, whether the pass then ends well or fails.
+  it.each<[string, (engine: NotesSyncEngine) => unknown, Partial<SyncInfo>, Error | null]>([
+    ['sign-out', () => account.set({ status: 'signed-out' }), { status: 'signed-out' }, null],
+    [
+      'sign-out, then a failure',
+      () => account.set({ status: 'signed-out' }),
+      { status: 'signed-out' },
+      new OfflineError(),
+    ],
+    ['switching off', (engine) => engine.setEnabled(false), { status: 'off', enabled: false }, null],
+    [
+      'switching off, then a failure',
+      (engine) => engine.setEnabled(false),
+      { status: 'off', enabled: false },
+      new SyncHttpError(500, 'x'),
+    ],
+    ['locking the vault', () => account.set({ status: 'signed-in', vault: 'locked' }), { status: 'needs-setup' }, null],
+    [
+      'locking the vault, then a vault mismatch',
+      () => account.set({ status: 'signed-in', vault: 'locked' }),
+      { status: 'needs-setup', message: 'Encrypted sync was reset. Enter your sync passphrase again.' },
+      new VaultMismatchError(),
+    ],
+  ])('%s during a push: only a vault mismatch replaces what it published', async (_n, interrupt, expected, failure) => {
+    notes.notes.set('a', note('a', 'x', 5));
+    let open!: () => void;
+    server.gate = new Promise((resolve) => (open = resolve));
+    const engine = makeEngine();
+    engine.start();
+    await vi.waitFor(() => expect(server.calls.at(-1)).toBe('push'));
+    await interrupt(engine);
+    server.failWith = failure;
+    server.gate = null;
+    open();
+    await settle(engine);
+    expect(engine.getInfo()).toMatchObject(expected);
+    expect(engine.getInfo().message).toBe(expected.message);
+    expect(engine.timer).toBeNull();
+    if (account.state.status === 'signed-out') expect(engine.state).toEqual(emptySyncState());
+  });
+
+  it('a sign-out while the notes are listed ends the pass without "syncing"', async () => {
+    let open!: () => void;
+    const gate = new Promise<void>((resolve) => (open = resolve));
+    const list = vi.fn(() => gate.then(() => notes.list()));
+    const engine = makeEngine({ notes: { ...notes, list } });
+    engine.start();
+    await vi.waitFor(() => expect(list).toHaveBeenCalled());
+    account.set({ status: 'signed-out' });
+    open();
+    await settle(engine);
+    expect(engine.getInfo().status).toBe('signed-out');
+    expect(server.calls).toEqual([]);
   });
 
   it('the poll runs a non-forced pass every five minutes', async () => {

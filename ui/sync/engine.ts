@@ -4,6 +4,7 @@ import type { AccountState, KeyValueStorage } from '../account/types';
 import type { Note } from '../notes/model';
 import { probeSyncBackend } from './backends';
 import { changeHash } from './canonical';
+import { VaultMismatchError } from './errors';
 import { diffLocalNotes, mergeRemote } from './merge';
 import { describeFailure } from './syncFailure';
 import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './syncState';
@@ -191,8 +192,10 @@ export class NotesSyncEngine {
     if (this.state.vaultId !== context.vaultId) this.resetForNewVault();
     this.state.userId = context.userId;
     this.state.vaultId = context.vaultId;
+    const state = this.state;
 
     const notes = await this.deps.notes.list();
+    if (this.superseded(state)) return;
     const local = new Map(notes.map((note) => [note.id, note]));
     const diff = diffLocalNotes(this.state.entries, notes, this.now());
     if (diff.changed) {
@@ -221,13 +224,21 @@ export class NotesSyncEngine {
       }
       for (let round = 0; round < 3; round++) {
         await this.pullAll(remote, local);
+        // Signed out meanwhile: nothing of this pass goes to whoever signs in next.
+        if (this.state !== state) return;
         if (!(await this.pushDirty(remote, local))) break;
       }
+      // After a sign-out the fresh state keeps nothing of this pass.
+      if (this.state !== state) return;
       this.state.lastSync = this.now();
       this.retries = 0;
       this.save();
+      if (this.superseded(state)) return;
       this.setInfo({ status: 'synced', message: undefined, mode: remote.kind === 'records' ? 'records' : 'limited' });
     } catch (error) {
+      // A vault mismatch still concerns the account, whatever happened meanwhile.
+      const mismatch = error instanceof VaultMismatchError && this.state === state && this.signedIn();
+      if (!mismatch && this.superseded(state)) return;
       await this.fail(error);
     }
   }
@@ -244,8 +255,10 @@ export class NotesSyncEngine {
   }
 
   // The entry is stored once the local store holds the outcome, so a failed write changes no bookkeeping.
+  // The copy goes first: it may be the only trace of the local version that the remote replaces.
   async applyRemote(change: NoteChange, local: Map<string, Note>): Promise<void> {
     const result = mergeRemote(this.state.entries[change.id], local.get(change.id), change);
+    if (result.copy) await this.deps.notes.save(result.copy);
     if (result.apply?.kind === 'save') {
       await this.deps.notes.save(result.apply.note);
       local.set(change.id, result.apply.note);
@@ -256,7 +269,6 @@ export class NotesSyncEngine {
     this.state.entries[change.id] = result.entry;
     if (result.copy) {
       const copy = result.copy;
-      await this.deps.notes.save(copy);
       local.set(copy.id, copy);
       this.state.entries[copy.id] = { updatedAt: copy.updatedAt, deleted: false, hash: changeHash(copy), dirty: true };
     }
@@ -358,6 +370,11 @@ export class NotesSyncEngine {
     }
     this.setInfo({ status: failure.status, message: failure.message, ...(failure.limited ? { mode: 'limited' } : {}) });
     if (failure.retry) this.scheduleRetry();
+  }
+
+  // A sign-out, a locked vault or sync switched off while the pass awaited: what they published stands.
+  private superseded(state: SyncState): boolean {
+    return this.state !== state || !this.state.enabled || !this.readyAccount();
   }
 
   private signedIn(): boolean {
