@@ -184,6 +184,23 @@ def run_async(session, body, *args):
     return result["value"]
 
 
+def texts(session, selector):
+    """The textContent of every element matching `selector`, in document order."""
+    return run_async(session, "return Array.from(document.querySelectorAll(args[0]), (e) => e.textContent);", selector)
+
+
+def click_text(session, selector, text):
+    """Clicks the element matching `selector` whose text is `text` (once there is one), as a user would."""
+    from selenium.webdriver.common.by import By
+
+    wait_until(lambda: text in texts(session, selector), f"{selector} {text!r}")
+    for element in session.find_elements(By.CSS_SELECTOR, selector):
+        if element.text == text:
+            element.click()
+            return
+    raise AssertionError(f"no {selector} {text!r}")
+
+
 class PageError(Exception):
     def __init__(self, text, kind):
         super().__init__(text)

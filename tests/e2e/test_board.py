@@ -46,18 +46,10 @@ class BoardCase(DrivenCase):
         return read_json(self.data("notes.json"), {"notes": []})["notes"]
 
     def texts(self, selector):
-        return self.js("return Array.from(document.querySelectorAll(args[0]), (e) => e.textContent);", selector)
+        return harness.texts(self.page, selector)
 
     def click(self, selector, text):
-        """Clicks the element matching `selector` whose text is `text`, as a user would."""
-        from selenium.webdriver.common.by import By
-
-        wait_until(lambda: text in self.texts(selector), f"{selector} {text!r}")
-        for element in self.page.find_elements(By.CSS_SELECTOR, selector):
-            if element.text == text:
-                element.click()
-                return
-        raise AssertionError(f"no {selector} {text!r}")
+        harness.click_text(self.page, selector, text)
 
     def wait_for_text(self, selector, text):
         wait_until(lambda: self.texts(selector) == [text], f"{selector} to read {text!r}")

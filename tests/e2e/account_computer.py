@@ -1,0 +1,179 @@
+"""One computer of a Quillet user for the account end-to-end tests: its own display, HOME and XDG folders,
+session bus with an unlocked Secret Service, test browser, WebKitWebDriver, and the account test build of
+the program (whose account service is the local one on the build's fixed port)."""
+
+import json
+import os
+
+import harness
+from desktop_session import KeyringSession, TestBrowser
+from harness import wait_until
+from test_note_window import read_json
+
+EXE = os.environ.get("QUILLET_ACCOUNT_EXE", "")
+SERVICE_PORT = int(os.environ.get("QUILLET_ACCOUNT_PORT", "0"))
+ACCOUNT_BUTTON = 'button[title="Optional Vantorel account"]'
+
+
+class Computer:
+    """Everything is ended by the test case's cleanups, the program first."""
+
+    def __init__(self, case):
+        case.assertTrue(os.access(EXE, os.X_OK), "run through ctest: the account test build is missing")
+        self.env = harness.Environment()
+        case.addCleanup(self.env.close)
+        self.session = KeyringSession(self.env)
+        case.addCleanup(self.session.stop)
+        self.browser = TestBrowser(self.env)
+        self.driver = harness.Driver(self.env)
+        case.addCleanup(self.driver.stop)
+        self.page = None
+        case.addCleanup(self.quit)
+
+    def launch(self):
+        self.page = self.driver.session(EXE, "Quillet")
+        harness.find_window(self.env, "Quillet")
+        return self.page
+
+    def quit(self):
+        """Ends the program and waits until its process is gone, so that the next launch is a first one."""
+        if self.page is None:
+            return
+        pid = self.program_pid()
+        self.page.quit()
+        self.page = None
+        if pid is not None:
+            wait_until(lambda: not os.path.exists(f"/proc/{pid}"), "the program to end")
+
+    def program_pid(self):
+        """The program's process of this computer (its HOME tells it from another computer's), or None."""
+        marker = f"HOME={self.env.env['HOME']}".encode()
+        real = os.path.realpath(EXE)
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.readlink(f"/proc/{entry}/exe") == real:
+                    with open(f"/proc/{entry}/environ", "rb") as environ:
+                        if marker in environ.read().split(b"\0"):
+                            return int(entry)
+            except OSError:
+                continue
+        return None
+
+    def data(self, name):
+        return self.env.path("data", "com.quillet.app", name)
+
+    def stored_notes(self):
+        return read_json(self.data("notes.json"), {"notes": []})["notes"]
+
+    def account_secret(self):
+        """The account item of the Secret Service as JSON, or None; never shown in a failure message."""
+        text = self.session.lookup_secret(service="com.vantorel.account", account="quillet")
+        return None if text is None else json.loads(text)
+
+    # The page, as a user sees and uses it.
+
+    def js(self, body, *args):
+        return harness.run_async(self.page, body, *args)
+
+    def texts(self, selector):
+        return harness.texts(self.page, selector)
+
+    def text(self, selector):
+        """The text of the one element matching `selector`, once there is exactly one."""
+        return wait_until(lambda: (lambda found: found[0] if len(found) == 1 else None)(self.texts(selector)),
+                          f"one {selector}")
+
+    def wait_for(self, selector):
+        wait_until(lambda: self.js("return document.querySelector(args[0]) !== null;", selector), selector)
+
+    def wait_for_text(self, selector, text):
+        wait_until(lambda: text in self.texts(selector), f"{selector} reading {text!r}")
+
+    def click(self, selector, text):
+        harness.click_text(self.page, selector, text)
+
+    def type_into(self, selector, text):
+        from selenium.webdriver.common.by import By
+
+        field = wait_until(lambda: self.page.find_elements(By.CSS_SELECTOR, selector), selector)[0]
+        field.send_keys(text)
+
+    def open_account_panel(self):
+        self.click(ACCOUNT_BUTTON, "Account")
+        return self.text("#vt-account-title")
+
+    def close_account_panel(self):
+        self.click(".vt-account-close", "×")
+        wait_until(lambda: not self.texts("#vt-account-title"), "the account panel to close")
+
+    def sign_in(self):
+        """Signs in from the account panel (left open); the sign-in page signs in the service's current user."""
+        self.open_account_panel()
+        self.click(".vt-account-primary", "Sign in with a passkey…")
+        wait_until(lambda: any(t.startswith("Signed in as ") for t in self.texts("#vt-account-title")),
+                   "the signed-in view")
+
+    def enter_passphrase(self, passphrase, *fields, button):
+        """Types the passphrase into each field named by its aria-label, submits, and waits for the result."""
+        for label in fields:
+            self.type_into(f'input[aria-label="{label}"]', passphrase)
+        self.click(".vt-account-primary", button)
+        self.wait_for_text(".vt-account-note", "Encrypted sync is on.")
+
+    def sync_now(self):
+        """Presses "Sync now" in the account panel and waits until that pass has ended."""
+        before = self.sync_state().get("lastSync", 0)
+        self.open_account_panel()
+        self.click(".vt-account-primary", "Sync now")
+        # The button is disabled until the pass and any repeat it asked for have ended.
+        wait_until(lambda: self.sync_state().get("lastSync", 0) > before and self.js(
+            "return !document.querySelector('.vt-account-primary').disabled;"), "the end of the sync pass")
+        self.close_account_panel()
+
+    def sync_state(self):
+        """The sync engine's bookkeeping as it keeps it in the page's local storage."""
+        return self.js("return JSON.parse(localStorage.getItem('quillet.sync.v1') || '{}');")
+
+    def chip(self):
+        """The sync chip's accessible label, or None while there is none."""
+        return self.js("const chip = document.querySelector('.sync-chip');"
+                       "return chip && chip.getAttribute('aria-label');")
+
+    def settled_after(self, moment_ms):
+        """True once a sync pass ended after `moment_ms` and left nothing to send."""
+        state = self.sync_state()
+        return state.get("lastSync", 0) > moment_ms and not any(e["dirty"] for e in state.get("entries", {}).values())
+
+    # Note windows, driven with the pointer and keys of this computer's display.
+
+    def note_window(self, note_id):
+        """The X window of the note, once its page has started (it writes the note's layout entry then)."""
+        wait_until(lambda: read_json(self.data("layout.json"), {}).get(note_id, {}).get("open") is True,
+                   "the note window's layout entry")
+        return harness.find_window(self.env, "Quillet note")
+
+    def new_note(self):
+        """Makes a note with the board's "+ New note"; its id and window."""
+        self.click(".btn.primary", "+ New note")
+        note_id = wait_until(lambda: (lambda notes: notes[0]["id"] if len(notes) == 1 else None)(self.stored_notes()),
+                             "the new note")
+        return note_id, self.note_window(note_id)
+
+    def type_in_note(self, window, text):
+        """Clicks into the note's editor, goes to the end of its text and types."""
+        self.env.run(["xdotool", "mousemove", "--window", window, "60", "90", "click", "1"])
+        self.env.run(["xdotool", "key", "ctrl+End"])
+        self.env.run(["xdotool", "type", "--delay", "20", text])
+
+    def open_card(self, title, note_id):
+        """Double-clicks the board's card with that title: the note's window opens."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+
+        wait_until(lambda: title in self.texts(".card h3"), f"the card {title!r}")
+        card = next(e for e in self.page.find_elements(By.CSS_SELECTOR, ".card") if
+                    e.find_element(By.CSS_SELECTOR, "h3").get_property("textContent") == title)
+        ActionChains(self.page).double_click(card).perform()
+        return self.note_window(note_id)

@@ -1,0 +1,90 @@
+"""Two computers of one user syncing notes through the local account service, each a real program with its
+own display, home, session bus, keyring and browser: the passphrase set on one unlocks the other, a note
+made on one reaches the other, and an edit made offline that loses to a later edit elsewhere survives as
+a conflict copy on both."""
+
+import os
+import unittest
+
+from account_computer import SERVICE_PORT, Computer
+from account_service import AccountService
+from harness import wait_until
+
+PASSPHRASE = "quiet harbour lantern"
+
+
+def by_id(notes):
+    return {note["id"]: note for note in notes}
+
+
+class TwoComputerSyncTests(unittest.TestCase):
+
+    def setUp(self):
+        self.a = Computer(self)
+        self.b = Computer(self)
+        self.service = AccountService(self.a.env, SERVICE_PORT)
+        self.addCleanup(self.service.stop)
+
+    def wait_settled(self, computer, text):
+        """Waits until the computer's store holds `text` and a sync pass after that change has sent it."""
+        wait_until(lambda: any(text in note["html"] for note in computer.stored_notes()), f"{text!r} stored")
+        changed = os.stat(computer.data("notes.json")).st_mtime * 1000
+        wait_until(lambda: computer.settled_after(changed), "the change to be sent")
+
+    def test_notes_sync_between_two_computers_and_a_conflict_keeps_both_versions(self):
+        a, b = self.a, self.b
+        for computer in (a, b):
+            computer.launch()
+        a.sign_in()
+        a.enter_passphrase(PASSPHRASE, "Sync passphrase", "Type the sync passphrase again",
+                           button="Turn on encrypted sync")
+        # B, signed in after that, finds the account's vault and asks for its passphrase.
+        b.sign_in()
+        b.wait_for('input[aria-label="Sync passphrase"][autocomplete="current-password"]')
+        b.enter_passphrase(PASSPHRASE, "Sync passphrase", button="Unlock sync")
+        for computer in (a, b):
+            computer.close_account_panel()
+            wait_until(lambda: computer.chip() == "Notes sync: Synced", "the chip to read Synced")
+
+        # A note written on A reaches B with B's "Sync now".
+        note_id, a_window = a.new_note()
+        a.type_in_note(a_window, "Packing list")
+        self.wait_settled(a, "Packing list")
+        b.sync_now()
+        b.wait_for_text(".card h3", "Packing list")
+        [note] = b.stored_notes()
+        self.assertEqual(note, a.stored_notes()[0])
+
+        # A pulls back its own push: pulled only after a newer edit here, that earlier version would be kept
+        # as a conflict copy. Then B edits the note while the service is down: the change waits on B.
+        a.sync_now()
+        self.service.stop()
+        b_window = b.open_card("Packing list", note_id)
+        b.type_in_note(b_window, " from B")
+        wait_until(lambda: "from B" in b.stored_notes()[0]["html"], "B's edit stored")
+        wait_until(lambda: b.chip() == "Notes sync: Offline", "B's chip to read Offline")
+        b_version = b.stored_notes()[0]
+
+        # With the service back, A edits the same note later and sends it.
+        self.service.start()
+        a.type_in_note(a_window, " from A")
+        self.wait_settled(a, "from A")
+        a_version = next(n for n in a.stored_notes() if n["id"] == note_id)
+        self.assertGreater(a_version["updatedAt"], b_version["updatedAt"])
+
+        # Both end with A's later version and B's own as a conflict copy (made by whichever pulled the other's).
+        b.sync_now()
+        a.sync_now()
+        for computer in (a, b):
+            stored = by_id(computer.stored_notes())
+            self.assertEqual(len(stored), 2, [(n["id"], n["html"], n["tags"]) for n in stored.values()])
+            self.assertEqual(stored.pop(note_id), a_version)
+            [copy] = stored.values()
+            self.assertRegex(copy["id"], r"^x[0-9a-z]+$")
+            self.assertEqual(copy["tags"], b_version["tags"] + ["conflict"])
+            self.assertEqual({**copy, "id": b_version["id"], "tags": b_version["tags"]}, b_version)
+        self.assertEqual(by_id(a.stored_notes()), by_id(b.stored_notes()))
+
+
+if __name__ == "__main__":
+    unittest.main()
