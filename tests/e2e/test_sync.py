@@ -55,9 +55,7 @@ class TwoComputerSyncTests(unittest.TestCase):
         [note] = b.stored_notes()
         self.assertEqual(note, a.stored_notes()[0])
 
-        # A pulls back its own push: pulled only after a newer edit here, that earlier version would be kept
-        # as a conflict copy. Then B edits the note while the service is down: the change waits on B.
-        a.sync_now()
+        # B edits the note while the service is down: the change waits on B.
         self.service.stop()
         b_window = b.open_card("Packing list", note_id)
         b.type_in_note(b_window, " from B")

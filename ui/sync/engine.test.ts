@@ -322,7 +322,8 @@ describe('failures', () => {
     server.gate = null;
     open();
     await settle(engine);
-    expect(engine.state.entries.a).toEqual(changed);
+    // Still dirty, but the server is known to hold what was sent.
+    expect(engine.state.entries.a).toEqual({ ...changed, base: changeHash(note('a', 'x', 5)) });
     expect(engine.state.entries.big!.dirty).toBe(true);
     expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 2, tooLarge: 1 });
   });
@@ -353,7 +354,7 @@ describe('merging during a pass', () => {
     expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0, lastSync: clock.now });
   });
 
-  it('a pulled copy of the version pushed before a later edit keeps the edit and saves a conflict copy', async () => {
+  it('a pull of the version pushed from here before a later edit keeps the edit and makes no copy', async () => {
     server.kind = 'blob';
     server.replayAll = true;
     notes.notes.set('a', note('a', 'v1', 5));
@@ -361,13 +362,10 @@ describe('merging during a pass', () => {
     expect(engine.getInfo().mode).toBe('limited');
     await notes.save(note('a', 'v2', 6));
     await engine.syncNow(false);
-    const copyId = `x${cyrb53(canonicalNoteJson(note('a', 'v1', 5)))}`;
-    expect(notes.notes.get('a')!.html).toBe('v2');
-    expect(notes.notes.get(copyId)).toMatchObject({ html: 'v1', tags: ['conflict'], pinned: false });
+    expect([...notes.notes.values()].map((n) => n.html)).toEqual(['v2']);
     expect(server.records.get('a')!.change.note!.html).toBe('v2');
-    expect(server.records.has(copyId)).toBe(true);
-    const hash = changeHash(notes.notes.get(copyId)!);
-    expect(engine.state.entries[copyId]).toEqual({ updatedAt: 5, deleted: false, hash, dirty: false });
+    expect(server.records.has(`x${cyrb53(canonicalNoteJson(note('a', 'v1', 5)))}`)).toBe(false);
+    expect(engine.state.entries.a).toMatchObject({ dirty: false, hash: changeHash(note('a', 'v2', 6)) });
   });
   it('a sign-out during the pull ends the pass before its push', async () => {
     notes.notes.set('a', note('a', 'mine', 5));

@@ -299,7 +299,8 @@ export class NotesSyncEngine {
       if (!entry || this.tooLargeIds.has(id) || stale.has(id)) continue;
       const unchanged =
         entry.updatedAt === before.updatedAt && entry.deleted === before.deleted && entry.hash === before.hash;
-      if (unchanged) this.state.entries[id] = { ...entry, dirty: false };
+      // The server now holds what was sent, even when the note changed again meanwhile.
+      this.state.entries[id] = { ...entry, dirty: entry.dirty && !unchanged, base: before.hash };
     }
     this.save();
     return outcome.stale.length > 0;

@@ -9,6 +9,9 @@ const note = (html: string, updatedAt: number, fields: Partial<Note> = {}): Note
   createNote({ id: 'n1', html, createdAt: 1, updatedAt, ...fields });
 const clean = (n: Note): SyncEntry => ({ updatedAt: n.updatedAt, deleted: false, hash: changeHash(n), dirty: false });
 const dirty = (n: Note): SyncEntry => ({ ...clean(n), dirty: true });
+// An entry that also records the version last known on the server.
+const on = (entry: SyncEntry, server: Note | null): SyncEntry => ({ ...entry, base: server ? changeHash(server) : '' });
+const synced = (n: Note): SyncEntry => on(clean(n), n);
 const tombstone = (updatedAt: number, isDirty: boolean): SyncEntry => ({
   updatedAt,
   deleted: true,
@@ -27,20 +30,20 @@ describe('diffLocalNotes', () => {
     const revived = note('back', 40, { id: 'revived' });
     const entries: Record<string, SyncEntry> = {
       same: clean(same),
-      edited: clean(note('before', 5, { id: 'edited' })),
-      gone: clean(note('gone', 7, { id: 'gone' })),
+      edited: synced(note('before', 5, { id: 'edited' })),
+      gone: synced(note('gone', 7, { id: 'gone' })),
       oldTomb: tombstone(3, false),
       revived: tombstone(4, false),
     };
     const { entries: next, changed } = diffLocalNotes(entries, [same, edited, fresh, revived], 99);
     expect(changed).toBe(true);
     expect(next.same).toBe(entries.same);
-    expect(next.edited).toEqual(dirty(edited));
+    expect(next.edited).toEqual(on(dirty(edited), note('before', 5, { id: 'edited' })));
     expect(next.new).toEqual(dirty(fresh));
     expect(next.revived).toEqual(dirty(revived));
-    expect(next.gone).toEqual(tombstone(99, true));
+    expect(next.gone).toEqual(on(tombstone(99, true), note('gone', 7, { id: 'gone' })));
     expect(next.oldTomb).toBe(entries.oldTomb);
-    expect(entries.edited).toEqual(clean(note('before', 5, { id: 'edited' })));
+    expect(entries.edited).toEqual(synced(note('before', 5, { id: 'edited' })));
   });
 
   it('reports no change when every hash matches, whatever the dirty flags', () => {
@@ -74,84 +77,84 @@ describe('mergeRemote', () => {
       undefined,
       undefined,
       put(theirsNewer),
-      { entry: clean(theirsNewer), apply: saved(theirsNewer) },
+      { entry: synced(theirsNewer), apply: saved(theirsNewer) },
     ],
     [
       'nothing local: remote deletion does nothing',
       undefined,
       undefined,
       del(30),
-      { entry: tombstone(30, false), apply: null },
+      { entry: on(tombstone(30, false), null), apply: null },
     ],
     [
       'same content: clean, nothing saved',
       dirty(mine),
       mine,
       put({ ...mine, updatedAt: 20 }),
-      { entry: clean(mine), apply: null },
+      { entry: synced(mine), apply: null },
     ],
     [
       'both deleted',
       tombstone(40, true),
       undefined,
       del(30),
-      { entry: tombstone(40, false), apply: null },
+      { entry: on(tombstone(40, false), null), apply: null },
     ],
     [
       'remote newer than a clean local: saved',
       clean(base),
       base,
       put(theirsNewer),
-      { entry: clean(theirsNewer), apply: saved(theirsNewer) },
+      { entry: synced(theirsNewer), apply: saved(theirsNewer) },
     ],
     [
       'remote newer, local edited: saved, local kept as a copy',
       dirty(mine),
       mine,
       put(theirsNewer),
-      { entry: clean(theirsNewer), apply: saved(theirsNewer), copy: conflictCopy(mine) },
+      { entry: synced(theirsNewer), apply: saved(theirsNewer), copy: conflictCopy(mine) },
     ],
     [
       'local newer and edited: local kept dirty, remote kept as a copy',
       dirty(mine),
       mine,
       put(theirsOlder),
-      { entry: dirty(mine), apply: null, copy: conflictCopy(theirsOlder) },
+      { entry: on(dirty(mine), theirsOlder), apply: null, copy: conflictCopy(theirsOlder) },
     ],
     [
       'older record than a clean local: dirty again, no copy',
       clean(mine),
       mine,
       put(theirsOlder),
-      { entry: dirty(mine), apply: null },
+      { entry: on(dirty(mine), theirsOlder), apply: null },
     ],
     [
       'newer remote deletion of an edited note: deleted without a copy',
       dirty(mine),
       mine,
       del(30),
-      { entry: tombstone(30, false), apply: { kind: 'delete' } },
+      { entry: on(tombstone(30, false), null), apply: { kind: 'delete' } },
     ],
     [
       'older remote deletion: local kept dirty',
       clean(mine),
       mine,
       del(15),
-      { entry: dirty(mine), apply: null },
+      { entry: on(dirty(mine), null), apply: null },
     ],
     [
       'newer remote note restores a local deletion',
       tombstone(20, true),
       undefined,
       put(theirsNewer),
-      { entry: clean(theirsNewer), apply: saved(theirsNewer) },
+      { entry: synced(theirsNewer), apply: saved(theirsNewer) },
     ],
     [
       'older remote note than a local deletion: tombstone stays dirty',
       tombstone(20, false),
       undefined,
       put(theirsOlder),
-      { entry: tombstone(20, true), apply: null },
+      { entry: on(tombstone(20, true), theirsOlder), apply: null },
     ],
   ])('%s', (_name, entry, local, remote, expected) => {
     expect(mergeRemote(entry, local, remote)).toEqual(expected);
@@ -163,16 +166,19 @@ describe('mergeRemote', () => {
     expect(canonicalNoteJson(b) > canonicalNoteJson(a)).toBe(true);
     const onA = mergeRemote(dirty(a), a, put(b));
     const onB = mergeRemote(dirty(b), b, put(a));
-    expect(onA).toEqual({ entry: clean(b), apply: { kind: 'save', note: b }, copy: conflictCopy(a) });
-    expect(onB).toEqual({ entry: dirty(b), apply: null, copy: conflictCopy(a) });
+    expect(onA).toEqual({ entry: synced(b), apply: { kind: 'save', note: b }, copy: conflictCopy(a) });
+    expect(onB).toEqual({ entry: on(dirty(b), a), apply: null, copy: conflictCopy(a) });
     expect(onA.copy?.id).toBe(onB.copy?.id);
   });
 
-  it('a pull of the version pushed before a later local edit keeps the edit and copies the pulled version', () => {
+  it('a pull of the version pushed from here before a later local edit keeps the edit without a copy', () => {
     const pushed = note('v1', 10);
     const edited = note('v2', 20);
-    // The local diff has already set the entry to the edited version.
-    const result = mergeRemote(dirty(edited), edited, put(pushed));
-    expect(result).toEqual({ entry: dirty(edited), apply: null, copy: conflictCopy(pushed) });
+    // The local diff has already moved the entry on to the edited version; the server holds v1.
+    const result = mergeRemote(on(dirty(edited), pushed), edited, put(pushed));
+    expect(result).toEqual({ entry: on(dirty(edited), pushed), apply: null });
+    // Another computer's earlier version is still a conflict.
+    const other = note('other', 15);
+    expect(mergeRemote(on(dirty(edited), pushed), edited, put(other)).copy).toEqual(conflictCopy(other));
   });
 });

@@ -19,16 +19,20 @@ export function diffLocalNotes(
     const hash = changeHash(note);
     const entry = next[note.id];
     if (!entry || entry.deleted || entry.hash !== hash) {
-      next[note.id] = { updatedAt: note.updatedAt, deleted: false, hash, dirty: true };
+      next[note.id] = withBase({ updatedAt: note.updatedAt, deleted: false, hash, dirty: true }, entry?.base);
       changed = true;
     }
   }
   for (const [id, entry] of Object.entries(next)) {
     if (present.has(id) || entry.deleted) continue;
-    next[id] = { updatedAt: now, deleted: true, hash: '', dirty: true };
+    next[id] = withBase({ updatedAt: now, deleted: true, hash: '', dirty: true }, entry.base);
     changed = true;
   }
   return { entries: next, changed };
+}
+
+function withBase(entry: SyncEntry, base: string | undefined): SyncEntry {
+  return base === undefined ? entry : { ...entry, base };
 }
 
 export function conflictCopy(note: Note): Note {
@@ -52,6 +56,7 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
     hash: remote.deleted ? '' : cyrb53(remoteText),
     dirty: false,
   };
+  remoteEntry.base = remoteEntry.hash;
   const localSide: Side | null = local
     ? { updatedAt: local.updatedAt, deleted: false, text: canonicalNoteJson(local) }
     : entry?.deleted
@@ -72,7 +77,11 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
   const remoteWins =
     remote.updatedAt > localSide.updatedAt || (remote.updatedAt === localSide.updatedAt && remoteText > localSide.text);
   const unpushedHere = !entry || entry.dirty;
-  const unseenRemote = !entry || entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash;
+  // The version this computer last knew on the server is not news, though the entry's hash has since
+  // moved on to a newer local edit: a pull that returns this computer's own earlier push is no conflict.
+  const unseenRemote =
+    !entry ||
+    ((entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash) && entry.base !== remoteEntry.hash);
   const conflict = unpushedHere && unseenRemote && !localSide.deleted && !remote.deleted;
 
   if (remoteWins) return takeRemote(conflict && local ? conflictCopy(local) : undefined);
@@ -81,6 +90,7 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
     deleted: localSide.deleted,
     hash: localSide.deleted ? '' : cyrb53(localSide.text),
     dirty: true,
+    base: remoteEntry.hash,
   };
   return conflict && remoteNote
     ? { entry: kept, apply: null, copy: conflictCopy(remoteNote) }

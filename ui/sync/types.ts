@@ -45,6 +45,9 @@ export interface SyncEntry {
   deleted: boolean;
   hash: string;
   dirty: boolean;
+  // Hash of the version this computer last knew the server to hold (sent from here and taken, or
+  // received). A pulled record of that version is nothing new, even after the note was edited again.
+  base?: string;
 }
 
 export type MergeApply = null | { kind: 'save'; note: Note } | { kind: 'delete' };
