@@ -5,6 +5,7 @@ import { APP_ID } from '../account/testbed';
 import { createNote } from '../notes/model';
 import {
   BlobBackend,
+  jsonRequest,
   probeSyncBackend,
   RecordsBackend,
   SYNC_LIMITS,
@@ -177,11 +178,7 @@ describe('records backend', () => {
   it('pulls in pages behind the cursor, skipping records that do not decode', async () => {
     await records().push([saved('a')], 0);
     const garbage = { rid: 'A'.repeat(24), updatedAt: 1, vid: bed.context.vaultId, iv: 'A'.repeat(16), ct: 'AAAA' };
-    await bed.client.request(RECORDS_PATH, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ records: [garbage] }),
-    });
+    await bed.client.request(RECORDS_PATH, jsonRequest('POST', { records: [garbage] }));
     await records().push([saved('b'), deleted('c', 5)], 0);
     const account = bed.recording();
     const pages = [await records(account).pull('0')];
@@ -285,11 +282,7 @@ describe('blob backend', () => {
     const { userId, appId, vaultId } = bed.context;
     // A preference object of the account client: same key and vault, AAD without the blob label.
     const box = await sealText(bed.context.key, '{"v":1,"records":{}}', `${userId}|${appId}`);
-    await bed.client.request(SETTINGS_PATH, {
-      method: 'PUT',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ data: { v: 1, vid: vaultId, ...box } }),
-    });
+    await bed.client.request(SETTINGS_PATH, jsonRequest('PUT', { data: { v: 1, vid: vaultId, ...box } }));
     expect((await blob().read()).size).toBe(0);
     await blob().push([saved('a')], 0);
     expect((await blob().pull('blob')).records.map((change) => change.id)).toEqual(['a']);

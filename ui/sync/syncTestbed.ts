@@ -19,7 +19,6 @@ export class SyncTestbed extends Testbed {
   readonly dataFile = join(this.dir, 'service.json');
   client!: AccountClient;
   context!: SyncContext;
-  private port = 0;
 
   constructor() {
     super();
@@ -28,11 +27,6 @@ export class SyncTestbed extends Testbed {
 
   private newService() {
     return createAccountService({ origins: [window.location.origin], pageSize: PAGE_SIZE, dataFile: this.dataFile });
-  }
-
-  override async start(): Promise<void> {
-    await super.start();
-    this.port = Number(new URL(this.origin).port);
   }
 
   override async stop(): Promise<void> {
@@ -76,7 +70,7 @@ export class SyncTestbed extends Testbed {
     stored.entries.push({ seq: ++state.seq, record });
     writeFileSync(this.dataFile, JSON.stringify(state));
     this.service = this.newService();
-    await this.service.start(this.port);
+    await this.service.start(Number(new URL(this.origin).port));
   }
 }
 
