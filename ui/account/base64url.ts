@@ -23,9 +23,6 @@ export function base64UrlToBytes(text: string): Uint8Array<ArrayBuffer> {
   return bytes;
 }
 
-export const base64UrlEncode = bytesToBase64Url;
-export const base64UrlDecode = base64UrlToBytes;
-
 export function randomBase64Url(n: number): string {
   return bytesToBase64Url(crypto.getRandomValues(new Uint8Array(n)));
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { base64UrlDecode, base64UrlEncode, randomBase64Url } from './base64url';
+import { base64UrlToBytes, bytesToBase64Url, randomBase64Url } from './base64url';
 import { openText, sealText, sha256Base64Url } from './crypto';
 import { parseSecret, secretText } from './secret';
 import { deriveVaultKey } from './vaultKey';
@@ -13,8 +13,8 @@ describe('base64url', () => {
     [[0xfb, 0xff, 0xbf], '-_-_'],
     [[1, 2, 3, 4], 'AQIDBA'],
   ])('%j <-> %s', (bytes, text) => {
-    expect(base64UrlEncode(new Uint8Array(bytes))).toBe(text);
-    expect([...base64UrlDecode(text)]).toEqual(bytes);
+    expect(bytesToBase64Url(new Uint8Array(bytes))).toBe(text);
+    expect([...base64UrlToBytes(text)]).toEqual(bytes);
   });
 
   it('random values have the lengths the sign-in relies on', () => {
@@ -23,7 +23,7 @@ describe('base64url', () => {
   });
 
   it('malformed text throws', () => {
-    expect(() => base64UrlDecode('a!b')).toThrow();
+    expect(() => base64UrlToBytes('a!b')).toThrow();
   });
 
   it('hashes the UTF-8 bytes of the text', async () => {
@@ -37,8 +37,8 @@ describe('sealed boxes', () => {
   it('open what was sealed, with a fresh IV each time', async () => {
     const a = await sealText(key, 'héllo', 'u|quillet');
     const b = await sealText(key, 'héllo', 'u|quillet');
-    expect(base64UrlDecode(a.iv)).toHaveLength(12);
-    expect(base64UrlDecode(a.ct)).toHaveLength(new TextEncoder().encode('héllo').length + 16);
+    expect(base64UrlToBytes(a.iv)).toHaveLength(12);
+    expect(base64UrlToBytes(a.ct)).toHaveLength(new TextEncoder().encode('héllo').length + 16);
     expect(a.iv).not.toBe(b.iv);
     expect(await openText(key, a, 'u|quillet')).toBe('héllo');
   });
@@ -60,10 +60,10 @@ describe('sealed boxes', () => {
 
 describe('vault key derivation', () => {
   it('composed and decomposed letters give the same 32-byte key; another salt another key', async () => {
-    const salt = base64UrlEncode(new Uint8Array(16).fill(3));
+    const salt = bytesToBase64Url(new Uint8Array(16).fill(3));
     const composed = await deriveVaultKey('caf\u00e9 au lait', salt, 600000);
     const decomposed = await deriveVaultKey('cafe\u0301 au lait', salt, 600000);
-    const otherSalt = await deriveVaultKey('caf\u00e9 au lait', base64UrlEncode(new Uint8Array(16)), 600000);
+    const otherSalt = await deriveVaultKey('caf\u00e9 au lait', bytesToBase64Url(new Uint8Array(16)), 600000);
     expect(composed).toHaveLength(32);
     expect(decomposed).toEqual(composed);
     expect(otherSalt).not.toEqual(composed);

@@ -1,11 +1,11 @@
-import { base64UrlDecode, base64UrlEncode } from './base64url';
+import { base64UrlToBytes, bytesToBase64Url } from './base64url';
 import type { SealedBox } from './types';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 export async function sha256Base64Url(text: string): Promise<string> {
-  return base64UrlEncode(new Uint8Array(await crypto.subtle.digest('SHA-256', encoder.encode(text))));
+  return bytesToBase64Url(new Uint8Array(await crypto.subtle.digest('SHA-256', encoder.encode(text))));
 }
 
 export function importAesKey(keyBytes: Uint8Array<ArrayBuffer>): Promise<CryptoKey> {
@@ -20,16 +20,16 @@ export async function sealText(keyBytes: Uint8Array<ArrayBuffer>, text: string, 
     key,
     encoder.encode(text),
   );
-  return { iv: base64UrlEncode(iv), ct: base64UrlEncode(new Uint8Array(ct)) };
+  return { iv: bytesToBase64Url(iv), ct: bytesToBase64Url(new Uint8Array(ct)) };
 }
 
 // Fails on a wrong key, wrong additional data or altered bytes.
 export async function openText(keyBytes: Uint8Array<ArrayBuffer>, box: SealedBox, aad: string): Promise<string> {
   const key = await importAesKey(keyBytes);
   const plain = await crypto.subtle.decrypt(
-    { name: 'AES-GCM', iv: base64UrlDecode(box.iv), additionalData: encoder.encode(aad), tagLength: 128 },
+    { name: 'AES-GCM', iv: base64UrlToBytes(box.iv), additionalData: encoder.encode(aad), tagLength: 128 },
     key,
-    base64UrlDecode(box.ct),
+    base64UrlToBytes(box.ct),
   );
   return decoder.decode(plain);
 }

@@ -1,4 +1,4 @@
-import { base64UrlDecode } from './base64url';
+import { base64UrlToBytes } from './base64url';
 import type { AccountClient } from './client';
 import { openText, sameJson, sealText } from './crypto';
 
@@ -25,7 +25,7 @@ export async function syncPreferences(client: AccountClient): Promise<boolean> {
   const { appId, keys, onApplied } = client.config;
   const path = `/api/settings/${appId}`;
   const aad = `${secret.userId}|${appId}`;
-  const key = base64UrlDecode(secret.vaultKey);
+  const key = base64UrlToBytes(secret.vaultKey);
 
   const read = await client.request(path);
   if (!read.ok) throw new Error(`Sync failed (${read.status})`);

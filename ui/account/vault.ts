@@ -1,4 +1,4 @@
-import { base64UrlDecode, base64UrlEncode, randomBase64Url } from './base64url';
+import { base64UrlToBytes, bytesToBase64Url, randomBase64Url } from './base64url';
 import type { AccountClient } from './client';
 import { openText, sealText } from './crypto';
 import { PassphraseError } from './errors';
@@ -23,7 +23,7 @@ function heldSecret(client: AccountClient): AccountSecret {
 async function keepKey(client: AccountClient, userId: string, key: Uint8Array, vaultId: string): Promise<void> {
   const current = client.secret;
   if (!current || current.userId !== userId) throw new Error(SIGN_IN_FIRST);
-  await client.store({ ...withoutVaultKey(current), vaultKey: base64UrlEncode(key), vaultId });
+  await client.store({ ...withoutVaultKey(current), vaultKey: bytesToBase64Url(key), vaultId });
   client.signedIn({ vault: 'ready' });
   await client.syncNow().catch(() => undefined);
 }
@@ -83,6 +83,6 @@ export function syncContext(client: AccountClient): SyncContext | null {
     userId: secret.userId,
     appId: client.config.appId,
     vaultId: secret.vaultId,
-    key: base64UrlDecode(secret.vaultKey),
+    key: base64UrlToBytes(secret.vaultKey),
   };
 }

@@ -1,4 +1,4 @@
-import { base64UrlDecode } from './base64url';
+import { base64UrlToBytes } from './base64url';
 
 export const PBKDF2_ITERATIONS = 600000;
 // Both are shared by every client of the app family: another value would fail to unlock their vaults.
@@ -23,7 +23,7 @@ export async function deriveVaultKey(
     ['deriveBits'],
   );
   const bits = await crypto.subtle.deriveBits(
-    { name: 'PBKDF2', hash: 'SHA-256', salt: base64UrlDecode(salt), iterations },
+    { name: 'PBKDF2', hash: 'SHA-256', salt: base64UrlToBytes(salt), iterations },
     material,
     256,
   );
