@@ -1,12 +1,12 @@
 // The board's account button, sync chip and account dialog, with a stand-in for the page's sync engine.
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, render, screen } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { accountClient } from '../account/client';
 import type { AccountState } from '../account/types';
 import { loadDialogModule, loadEventModule, loadWindowModule } from '../host';
-import { settle } from '../note-window/viewTesting';
+import { click, settle } from '../note-window/viewTesting';
 import type { NotesSyncEngine } from '../sync/engine';
 import { syncInfo } from '../sync/syncTesting';
 import { SIGNED_OUT_SYNC_INFO, type SyncInfo } from '../sync/types';
@@ -78,13 +78,6 @@ const button = (name: string) => screen.getByRole('button', { name });
 const chip = () => document.querySelector<HTMLButtonElement>('.sync-chip');
 const dialogHeading = () => screen.queryByRole('dialog')?.querySelector('h2')?.textContent ?? null;
 
-async function press(element: Element) {
-  await act(async () => {
-    fireEvent.click(element);
-  });
-  await settle();
-}
-
 describe('board account and sync widgets', () => {
   it('starts the account client first; signed out it shows the "Account" button, no chip, and opens the panel', async () => {
     const host = installBoardHost();
@@ -101,9 +94,9 @@ describe('board account and sync widgets', () => {
     const account = button('Account');
     expect([account.className, account.title]).toEqual(['btn ghost', 'Optional Vantorel account']);
 
-    await press(account);
+    await click(account);
     expect(dialogHeading()).toBe('Sign in to Vantorel');
-    await press(button('Close'));
+    await click(button('Close'));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
@@ -112,11 +105,11 @@ describe('board account and sync widgets', () => {
     const syncAccount = vi.spyOn(accountClient, 'syncNow').mockResolvedValue(undefined);
     await openBoard();
     expect(chip()).toBeNull();
-    await press(button('Account'));
+    await click(button('Account'));
     expect(dialogHeading()).toBe('Signed in as Ann');
     expect(document.querySelector('.sync-panel')).toBeNull();
     expect(screen.getByText('Not synced yet.')).toBeTruthy();
-    await press(button('Sync now'));
+    await click(button('Sync now'));
     expect(syncAccount).toHaveBeenCalledTimes(1);
     expect(screen.getByRole('status').textContent).toBe('Settings are up to date.');
   });
@@ -129,23 +122,23 @@ describe('board account and sync widgets', () => {
     await openBoard();
     expect(chip()!.textContent).toBe('Sync problem · 2 waiting');
 
-    await press(chip()!);
+    await click(chip()!);
     expect(dialogHeading()).toBe('Signed in as Ann');
     const panel = document.querySelector('.sync-panel')!;
     expect(panel.querySelector('strong')!.textContent).toBe('Notes sync: Sync problem.');
     expect(screen.queryByText('Not synced yet.')).toBeNull();
 
-    await press(button('Sync now'));
+    await click(button('Sync now'));
     expect(chip()!.textContent).toBe('Synced');
     expect(document.querySelector('.sync-panel strong')!.textContent).toBe('Notes sync: Synced.');
     // Right after a pass that succeeded, the next press still forces one.
-    await press(button('Sync now'));
+    await click(button('Sync now'));
     expect(engine.syncNow.mock.calls).toEqual([[true], [true]]);
     expect(screen.queryByRole('status')).toBeNull();
 
-    await press(screen.getByRole('checkbox', { name: 'Sync my notes on this computer' }));
+    await click(screen.getByRole('checkbox', { name: 'Sync my notes on this computer' }));
     expect(engine.setEnabled.mock.calls).toEqual([[false]]);
-    await press(button('Close'));
+    await click(button('Close'));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 });

@@ -4,7 +4,7 @@ import { getNotesSyncEngine } from '../sync/pageEngine';
 import { SyncPanel } from '../sync/SyncPanel';
 import type { SyncInfo } from '../sync/types';
 
-export const BOARD_ACCOUNT_TEXTS = {
+const BOARD_ACCOUNT_TEXTS = {
   appName: 'Quillet',
   syncs: 'your notes (text, checklists, tags, colours and ink)',
   staysLocal:

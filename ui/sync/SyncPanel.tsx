@@ -6,7 +6,7 @@ import { panelDetail, panelHeading, panelNotes, SYNC_TOGGLE_TEXT } from './syncL
 import type { SyncInfo } from './types';
 
 // Renders again this often so that what the panel shows does not go stale while it stays open.
-export const SYNC_PANEL_REFRESH_MS = 30_000;
+const SYNC_PANEL_REFRESH_MS = 30_000;
 
 export interface SyncPanelProps {
   engine: Pick<NotesSyncEngine, 'setEnabled'>;

@@ -11,9 +11,9 @@ export const SYNC_STATUS_LABELS: Record<SyncStatus, string> = {
   error: 'Sync problem',
 };
 
-export const SYNC_CHIP_DEFAULT_TITLE = 'Notes sync (end-to-end encrypted)';
+const SYNC_CHIP_DEFAULT_TITLE = 'Notes sync (end-to-end encrypted)';
 export const SYNC_TOGGLE_TEXT = 'Sync my notes on this computer';
-export const LIMITED_TEXT =
+const LIMITED_TEXT =
   'The sync server only has room for a small set of notes right now (about 16 KB, no big ink). A server update will lift that.';
 
 // While changes are going out or are all out, a waiting count would only flicker.
@@ -26,7 +26,7 @@ export const chipTitle = (info: SyncInfo): string => info.message || SYNC_CHIP_D
 
 export const panelHeading = (info: SyncInfo): string => `Notes sync: ${SYNC_STATUS_LABELS[info.status] || 'Not signed in'}.`;
 
-export function formatSyncTime(ms: number): string {
+function formatSyncTime(ms: number): string {
   return new Date(ms).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
