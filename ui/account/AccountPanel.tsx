@@ -6,6 +6,7 @@ import './accountPanel.css';
 import { accountClient } from './client';
 import { failureText } from './errors';
 import { useAccountState } from './hooks';
+import { lastSyncedText } from './lastSynced';
 import { openExternalUrl } from './openExternal';
 import type { AccountState } from './types';
 import { MIN_PASSPHRASE_LENGTH } from './vault';
@@ -27,10 +28,7 @@ export const SETTINGS_UP_TO_DATE = 'Settings are up to date.';
 
 function lastSyncedLine(state: AccountState): string {
   if (state.offline) return "Offline. Changes will sync when you're back online.";
-  if (state.lastSync) {
-    const when = new Date(state.lastSync).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-    return `Last synced ${when}.`;
-  }
+  if (state.lastSync) return lastSyncedText(state.lastSync);
   return 'Not synced yet.';
 }
 

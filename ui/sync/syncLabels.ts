@@ -1,4 +1,5 @@
 // The words that the sync chip and the sync panel show for a `SyncInfo`.
+import { lastSyncedText } from '../account/lastSynced';
 import type { SyncInfo, SyncStatus } from './types';
 
 export const SYNC_STATUS_LABELS: Record<SyncStatus, string> = {
@@ -26,13 +27,9 @@ export const chipTitle = (info: SyncInfo): string => info.message || SYNC_CHIP_D
 
 export const panelHeading = (info: SyncInfo): string => `Notes sync: ${SYNC_STATUS_LABELS[info.status] || 'Not signed in'}.`;
 
-function formatSyncTime(ms: number): string {
-  return new Date(ms).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-}
-
 // The sentence after the heading, or the empty text.
 export function panelDetail(info: SyncInfo): string {
-  if (info.status === 'synced' && info.lastSync !== undefined) return `Last synced ${formatSyncTime(info.lastSync)}.`;
+  if (info.status === 'synced' && info.lastSync !== undefined) return lastSyncedText(info.lastSync);
   if (info.status === 'offline') return "Your notes are saved here and will sync when you're back online.";
   if (info.status === 'off') return 'Your notes stay on this computer only.';
   return '';
