@@ -38,6 +38,16 @@ class FakeServer {
   gate: Promise<void> | null = null;
   onPull: ((cursor: string) => void) | null = null;
 
+  // Holds every push until the returned release.
+  hold(): () => void {
+    let open!: () => void;
+    this.gate = new Promise((resolve) => (open = resolve));
+    return () => {
+      this.gate = null;
+      open();
+    };
+  }
+
   store(change: NoteChange): void {
     this.records.set(change.id, { change: structuredClone(change), seq: ++this.seq });
   }
@@ -214,15 +224,13 @@ describe('scheduling', () => {
   it('requests during a pass fold into one repeat with the running pass\'s forced flag', async () => {
     const engine = await started();
     const log = passLog(engine);
-    let open!: () => void;
-    server.gate = new Promise((resolve) => (open = resolve));
+    const release = server.hold();
     await notes.save(note('a', 'x', 5));
     const running = engine.syncNow(false);
     await vi.waitFor(() => expect(server.calls.at(-1)).toBe('push'));
     const asked = [engine.syncNow(), engine.syncNow(), engine.syncNow(true)];
     expect(asked.every((promise) => promise === running)).toBe(true);
-    server.gate = null;
-    open();
+    release();
     await running;
     expect(log.map((pass) => pass.forced)).toEqual([false, false]);
   });
@@ -312,15 +320,13 @@ describe('failures', () => {
     notes.notes.set('big', note('big', 'huge', 5));
     notes.notes.set('a', note('a', 'x', 5));
     server.tooLarge.add('big');
-    let open!: () => void;
-    server.gate = new Promise((resolve) => (open = resolve));
+    const release = server.hold();
     const engine = makeEngine();
     engine.start();
     await vi.waitFor(() => expect(server.calls.at(-1)).toBe('push'));
     const changed = { ...engine.state.entries.a!, hash: 'other' };
     engine.state.entries.a = changed;
-    server.gate = null;
-    open();
+    release();
     await settle(engine);
     // Still dirty, but the server is known to hold what was sent.
     expect(engine.state.entries.a).toEqual({ ...changed, base: changeHash(note('a', 'x', 5)) });
@@ -510,15 +516,13 @@ describe('account and persisted state', () => {
     ],
   ])('%s during a push: only a vault mismatch replaces what it published', async (_n, interrupt, expected, failure) => {
     notes.notes.set('a', note('a', 'x', 5));
-    let open!: () => void;
-    server.gate = new Promise((resolve) => (open = resolve));
+    const release = server.hold();
     const engine = makeEngine();
     engine.start();
     await vi.waitFor(() => expect(server.calls.at(-1)).toBe('push'));
     await interrupt(engine);
     server.failWith = failure;
-    server.gate = null;
-    open();
+    release();
     await settle(engine);
     expect(engine.getInfo()).toMatchObject(expected);
     expect(engine.getInfo().message).toBe(expected.message);

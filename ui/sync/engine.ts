@@ -8,7 +8,14 @@ import { VaultMismatchError } from './errors';
 import { diffLocalNotes, mergeRemote } from './merge';
 import { describeFailure } from './syncFailure';
 import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './syncState';
-import type { NoteChange, SyncBackend, SyncContext, SyncEntry, SyncInfo } from './types';
+import {
+  SIGNED_OUT_SYNC_INFO,
+  type NoteChange,
+  type SyncBackend,
+  type SyncContext,
+  type SyncEntry,
+  type SyncInfo,
+} from './types';
 
 export { SYNC_STATE_KEY, emptySyncState } from './syncState';
 export type { SyncState } from './syncState';
@@ -60,7 +67,7 @@ const ignore = () => undefined;
 export class NotesSyncEngine {
   deps: SyncEngineDeps;
   state: SyncState;
-  info: SyncInfo;
+  info: SyncInfo = SIGNED_OUT_SYNC_INFO;
   listeners = new Set<SyncInfoListener>();
   running: Promise<void> | null = null;
   again = false;
@@ -78,8 +85,7 @@ export class NotesSyncEngine {
   constructor(deps: SyncEngineDeps) {
     this.deps = deps;
     this.state = loadSyncState(deps.storage);
-    this.info = { status: 'signed-out', enabled: this.state.enabled, pending: this.pendingCount(), tooLarge: 0 };
-    if (this.state.lastSync !== undefined) this.info.lastSync = this.state.lastSync;
+    this.setInfo({});
   }
 
   private get timers(): SyncTimers {
@@ -185,10 +191,7 @@ export class NotesSyncEngine {
     if (!context) return this.setInfo({ status: 'needs-setup' });
 
     // A state without a user or vault (fresh, or reset by a sign-out during a pass) counts as another.
-    if (this.state.userId !== context.userId) {
-      this.state = emptySyncState(this.state.enabled);
-      this.dropRemote();
-    }
+    if (this.state.userId !== context.userId) this.freshState();
     if (this.state.vaultId !== context.vaultId) this.resetForNewVault();
     this.state.userId = context.userId;
     this.state.vaultId = context.vaultId;
@@ -249,6 +252,8 @@ export class NotesSyncEngine {
       const page = await remote.pull(sent);
       for (const change of page.records) await this.applyRemote(change, local);
       this.state.cursor = page.cursor;
+      // Entries are saved with their page's cursor: a page cut short is pulled again, and what it had
+      // already applied then merges as equal.
       this.save();
       if (!page.more || page.cursor === sent) return;
     }
@@ -272,7 +277,6 @@ export class NotesSyncEngine {
       local.set(copy.id, copy);
       this.state.entries[copy.id] = { updatedAt: copy.updatedAt, deleted: false, hash: changeHash(copy), dirty: true };
     }
-    this.save();
   }
 
   async pushDirty(remote: SyncBackend, local: Map<string, Note>): Promise<boolean> {
@@ -321,8 +325,7 @@ export class NotesSyncEngine {
       this.seenSignedIn = true;
     } else if (account.status === 'signed-out' && this.seenSignedIn) {
       this.seenSignedIn = false;
-      this.state = emptySyncState(this.state.enabled);
-      this.dropRemote();
+      this.freshState();
       this.save();
     }
     if (account.status !== 'signed-in') {
@@ -395,6 +398,11 @@ export class NotesSyncEngine {
     const entries: Record<string, SyncEntry> = {};
     for (const [id, entry] of Object.entries(this.state.entries)) entries[id] = { ...entry, dirty: true };
     this.state.entries = entries;
+  }
+
+  private freshState(): void {
+    this.state = emptySyncState(this.state.enabled);
+    this.dropRemote();
   }
 
   private dropRemote(): void {

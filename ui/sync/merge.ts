@@ -36,7 +36,7 @@ function withBase(entry: SyncEntry, base: string | undefined): SyncEntry {
 }
 
 export function conflictCopy(note: Note): Note {
-  const id = `x${cyrb53(canonicalNoteJson(note))}`;
+  const id = `x${changeHash(note)}`;
   const tags = note.tags.includes('conflict') ? [...note.tags] : [...note.tags, 'conflict'];
   return { ...note, id, tags, pinned: false };
 }

@@ -22,9 +22,8 @@ export function emptySyncState(enabled = true): SyncState {
 export function loadSyncState(storage: KeyValueStorage): SyncState {
   try {
     const stored: unknown = JSON.parse(storage.getItem(SYNC_STATE_KEY) ?? 'null');
-    if (!isObject(stored) || !('entries' in stored)) return emptySyncState();
-    // Entries that are no map would fail every pass; they count as none kept.
-    if (!isObject(stored.entries)) return emptySyncState();
+    // Entries that are missing or no map would fail every pass; they count as none kept.
+    if (!isObject(stored) || !isObject(stored.entries)) return emptySyncState();
     return orderedState({ ...emptySyncState(), ...(stored as Partial<SyncState>) });
   } catch {
     return emptySyncState();
