@@ -252,8 +252,6 @@ export class NotesSyncEngine {
       const page = await remote.pull(sent);
       for (const change of page.records) await this.applyRemote(change, local);
       this.state.cursor = page.cursor;
-      // Entries are saved with their page's cursor: a page cut short is pulled again, and what it had
-      // already applied then merges as equal.
       this.save();
       if (!page.more || page.cursor === sent) return;
     }
@@ -277,6 +275,7 @@ export class NotesSyncEngine {
       local.set(copy.id, copy);
       this.state.entries[copy.id] = { updatedAt: copy.updatedAt, deleted: false, hash: changeHash(copy), dirty: true };
     }
+    this.save();
   }
 
   async pushDirty(remote: SyncBackend, local: Map<string, Note>): Promise<boolean> {
