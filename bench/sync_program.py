@@ -1,11 +1,13 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """First sync of 1,000 notes in the real program: computer A, holding the notes, turns on encrypted sync
 (the first push); computer B, empty, unlocks with the same passphrase (the first pull, one store save per
 note); then A, idle, gets a notes change that changes nothing and must send no request.
 
 Two computers as in the end-to-end sync tests (own display, HOME, session bus, keyring, WebDriver), the
 account test build of the program, and the local account service on the build's port. Times come from the
-page's own clock (Date.now()) and the notes file's modification time. Prints figures only; never judges them.
+page's own clock (Date.now()) and the notes file's modification time; each computer's requests are counted
+until the service has been quiet for a while, so the next step's count holds only its own. Prints figures
+only; never judges them.
 """
 
 import argparse
@@ -163,6 +165,15 @@ def marks(computer):
     return computer.js("return window.__syncBench;")
 
 
+def wait_quiet(service, computer):
+    """Waits until the service has had no request for IDLE seconds with the computer's chip at Synced."""
+    while True:
+        count = len(service.control("requests"))
+        time.sleep(IDLE)
+        if len(service.control("requests")) == count and computer.chip() == "Notes sync: Synced":
+            return
+
+
 def pulled(computer):
     seen = marks(computer)
     return seen["synced"] and seen["cards"] and stored_count(computer)[0] == NOTE_COUNT
@@ -190,6 +201,10 @@ def one_run(seed):
         wait_long(lambda: marks(a)["synced"] and pending(a) == 0, "A's first push")
         push_requests = service.control("requests")[before_push:]
         push = marks(a)
+        # A pass asked for while the first one ran follows it; B starts once A is quiet.
+        wait_quiet(service, a)
+        push_all = service.control("requests")[before_push:]
+        push_last = a.sync_state()["lastSync"]
         records = len(service.control("records", "quillet"))
 
         # B: the first pull.
@@ -201,6 +216,9 @@ def one_run(seed):
         pull_requests = service.control("requests")[before_pull:]
         pull = marks(b)
         pull_stored = stored_count(b)[1]
+        wait_quiet(service, b)
+        pull_all = service.control("requests")[before_pull:]
+        pull_last = b.sync_state()["lastSync"]
 
         # A, idle: a change that changes nothing sends nothing, through the debounced pass.
         time.sleep(IDLE)
@@ -214,6 +232,8 @@ def one_run(seed):
             "push": push["synced"] - push["submit"],
             "vault": push["vault"] - push["submit"],
             "push_requests": push_requests,
+            "push_all": push_all,
+            "push_last": push_last - push["submit"],
             "records": records,
             "pull": max(pull["synced"], pull["cards"], pull_stored) - pull["submit"],
             "pull_synced": pull["synced"] - pull["submit"],
@@ -221,6 +241,8 @@ def one_run(seed):
             "pull_stored": pull_stored - pull["submit"],
             "unlock": pull["vault"] - pull["submit"],
             "pull_requests": pull_requests,
+            "pull_all": pull_all,
+            "pull_last": pull_last - pull["submit"],
             "idle_requests": idle_requests,
             "idle_synced": still_synced,
         }
@@ -228,13 +250,26 @@ def one_run(seed):
         case.doCleanups()
 
 
+def request_key(entry):
+    return f"{entry['method']} {re.sub(r'/api/records/[^/]+', '/api/records/<app>', entry['path'])} {entry['status']}"
+
+
 def request_summary(log):
     counts = {}
     for entry in log:
-        path = re.sub(r"/api/records/[^/]+", "/api/records/<app>", entry["path"])
-        key = f"{entry['method']} {path}"
-        counts[key] = counts.get(key, 0) + 1
+        counts[request_key(entry)] = counts.get(request_key(entry), 0) + 1
     return ", ".join(f"{n}× {key}" for key, n in sorted(counts.items())) or "none"
+
+
+def request_sequence(log):
+    """The requests in order, repeats of one kind folded into a count."""
+    folded = []
+    for entry in log:
+        if folded and folded[-1][0] == request_key(entry):
+            folded[-1][1] += 1
+        else:
+            folded.append([request_key(entry), 1])
+    return " → ".join(key if n == 1 else f"{key} ×{n}" for key, n in folded)
 
 
 def seconds(values):
@@ -267,14 +302,21 @@ def main():
     print(f"A, submit → chip Synced, pending 0 (first push):  {seconds([r['push'] for r in results])}")
     print(f"  of which submit → vault ready (PBKDF2 + vault):  {seconds([r['vault'] for r in results])}")
     print(f"  records on the service after it:                {', '.join(str(r['records']) for r in results)}")
-    print(f"  requests: {request_summary(results[0]['push_requests'])}")
+    print(f"  requests (run 1): {request_summary(results[0]['push_requests'])}")
+    print(f"    in order: {request_sequence(results[0]['push_requests'])}")
+    print(f"  submit → end of the last pass before A is quiet:  {seconds([r['push_last'] for r in results])}")
+    print(f"  requests until quiet: {', '.join(str(len(r['push_all'])) for r in results)}; run 1: "
+          f"{request_summary(results[0]['push_all'])}")
     print(f"B, submit → Synced + {NOTE_COUNT} stored + {NOTE_COUNT} cards (first pull): "
           f"{seconds([r['pull'] for r in results])}")
     print(f"  submit → vault unlocked:                         {seconds([r['unlock'] for r in results])}")
     print(f"  submit → chip Synced:                            {seconds([r['pull_synced'] for r in results])}")
     print(f"  submit → notes.json holds {NOTE_COUNT}:                 {seconds([r['pull_stored'] for r in results])}")
     print(f"  submit → board shows {NOTE_COUNT} cards:                {seconds([r['pull_cards'] for r in results])}")
-    print(f"  requests: {request_summary(results[0]['pull_requests'])}")
+    print(f"  requests (run 1): {request_summary(results[0]['pull_requests'])}")
+    print(f"  submit → end of the last pass before B is quiet:  {seconds([r['pull_last'] for r in results])}")
+    print(f"  requests until quiet: {', '.join(str(len(r['pull_all'])) for r in results)}; run 1: "
+          f"{request_summary(results[0]['pull_all'])}")
     print(f"A, idle, unchanged save + debounced pass: requests "
           f"{', '.join(str(len(r['idle_requests'])) for r in results)} "
           f"({request_summary([e for r in results for e in r['idle_requests']])}); "
