@@ -7,6 +7,7 @@ import { loadDialogModule, loadEventModule, loadWindowModule } from '../host';
 import { advance, click, settle } from '../note-window/viewTesting';
 import { createNote, type Note } from '../notes/model';
 import { BoardView } from './BoardView';
+import { RELOAD_GAP_MS } from './useBoardNotes';
 import {
   cardTitles,
   commands,
@@ -501,18 +502,34 @@ describe('board windows and notes', () => {
     expect(cardTitles()).toEqual(['b', 'a']);
   });
 
-  it('folds a burst of change events into one more list and shows the last state', async () => {
+  it('folds a burst of change events into one more list after a pause; its own changes do not wait', async () => {
     const host = await openBoard(installBoardHost([note('a')]));
-    const before = commands(host, 'list_notes').length;
-    await act(async () => {
-      for (let i = 1; i <= 10; i++) {
-        host.notes.push(note(`n${i}`, { updatedAt: 1 + i }));
-        host.bridge.deliver('notes-changed', 'sync');
-      }
-    });
+    const lists = () => commands(host, 'list_notes').length;
+    const before = lists();
+    const burst = async (from: number) =>
+      act(async () => {
+        for (let i = from; i < from + 10; i++) {
+          host.notes.push(note(`n${i}`, { updatedAt: 1 + i }));
+          host.bridge.deliver('notes-changed', 'sync');
+        }
+      });
+    await burst(1);
     await settle();
-    expect(commands(host, 'list_notes').length - before).toBe(2);
+    expect(lists() - before).toBe(1);
+    await advance(RELOAD_GAP_MS - 1);
+    expect(lists() - before).toBe(1);
+    await advance(1);
+    await settle();
+    expect(lists() - before).toBe(2);
     expect(cardTitles()).toHaveLength(11);
     expect(cardTitles()[0]).toBe('n10');
+
+    // A new note made here is listed without the pause that a burst under way has begun.
+    await burst(11);
+    await settle();
+    await click(button('+ New note'));
+    await settle();
+    expect(lists() - before).toBe(4);
+    expect(cardTitles()).toHaveLength(22);
   });
 });
