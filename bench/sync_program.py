@@ -127,17 +127,6 @@ def write_notes_file(path, notes):
         json.dump({"notes": notes, "version": 1}, out)
 
 
-def wait_long(predicate, what, limit=LIMIT):
-    deadline = time.monotonic() + limit
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise RuntimeError("timed out waiting for " + what)
-        time.sleep(0.05)
-
-
 def stored_count(computer):
     """How many notes the computer's notes file holds, and the file's modification time (ms), or (0, 0)."""
     path = computer.data("notes.json")
@@ -183,6 +172,7 @@ def one_run(seed):
     """One A-push, B-pull, idle-check round with fresh computers and a fresh service; the figures."""
     from account_computer import SERVICE_PORT, Computer
     from account_service import AccountService
+    from harness import wait_until
 
     case = unittest.TestCase()
     try:
@@ -192,13 +182,13 @@ def one_run(seed):
         case.addCleanup(service.stop)
         for computer in (a, b):
             computer.launch()
-        wait_long(lambda: len(a.texts(".card")) == NOTE_COUNT, "A's board to show every note")
+        wait_until(lambda: len(a.texts(".card")) == NOTE_COUNT, "A's board to show every note", limit=LIMIT)
 
         # A: the first push.
         a.sign_in()
         before_push = len(service.control("requests"))
         submit_passphrase(a, ("Sync passphrase", "Type the sync passphrase again"), "Turn on encrypted sync")
-        wait_long(lambda: marks(a)["synced"] and pending(a) == 0, "A's first push")
+        wait_until(lambda: marks(a)["synced"] and pending(a) == 0, "A's first push", limit=LIMIT)
         push_requests = service.control("requests")[before_push:]
         push = marks(a)
         # A pass asked for while the first one ran follows it; B starts once A is quiet.
@@ -212,7 +202,7 @@ def one_run(seed):
         b.wait_for('input[aria-label="Sync passphrase"][autocomplete="current-password"]')
         before_pull = len(service.control("requests"))
         submit_passphrase(b, ("Sync passphrase",), "Unlock sync")
-        wait_long(lambda: pulled(b), "B's first pull")
+        wait_until(lambda: pulled(b), "B's first pull", limit=LIMIT)
         pull_requests = service.control("requests")[before_pull:]
         pull = marks(b)
         pull_stored = stored_count(b)[1]

@@ -17,9 +17,9 @@ import urllib.request
 STARTUP_LIMIT = 60  # seconds; a guard against hangs, never a measured quantity
 
 
-def wait_until(predicate, what):
-    """The predicate's first truthy value; fails the test once STARTUP_LIMIT passes without one."""
-    deadline = time.monotonic() + STARTUP_LIMIT
+def wait_until(predicate, what, limit=STARTUP_LIMIT):
+    """The predicate's first truthy value; fails the test once `limit` seconds pass without one."""
+    deadline = time.monotonic() + limit
     while True:
         value = predicate()
         if value:

@@ -6,7 +6,7 @@ import subprocess
 import unittest
 import urllib.parse
 
-from account_computer import SERVICE_PORT, Computer
+from account_computer import ACCOUNT_BUTTON, SERVICE_PORT, Computer
 from account_service import AccountService
 from harness import wait_until
 
@@ -36,10 +36,9 @@ class SignInTests(unittest.TestCase):
     def test_sign_in_through_the_browser_keeps_the_account_across_a_restart(self):
         computer = self.computer
         computer.launch()
-        account = computer.text('button[title="Optional Vantorel account"]')
+        account = computer.text(ACCOUNT_BUTTON)
         self.assertEqual(account, "Account")
-        self.assertEqual(computer.js("return document.querySelector(args[0]).className;",
-                                     'button[title="Optional Vantorel account"]'), "btn ghost")
+        self.assertEqual(computer.js("return document.querySelector(args[0]).className;", ACCOUNT_BUTTON), "btn ghost")
         self.assertIsNone(computer.chip())
         self.assertEqual(computer.open_account_panel(), "Sign in to Vantorel")
         self.assertIsNone(computer.account_secret())
