@@ -4,6 +4,7 @@ import { screen } from '@testing-library/react';
 import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
 import type { UpdateInfo } from '../host/updater';
 import type { WireMonitor } from '../host/window';
+import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../notes/fakeNoteStore';
 import type { LayoutMap } from '../notes/layout';
 import { createNote, type Note } from '../notes/model';
 import { buildNoteFile } from './noteFileFormat';
@@ -53,17 +54,9 @@ export function installBoardHost(notes: Note[] = [], layout: LayoutMap = {}): Bo
     host.calls.push([cmd, args instanceof Uint8Array ? args : structuredClone(args)]);
     const a = args as Record<string, unknown>;
     if (host.failing.has(cmd)) throw `${cmd} failed`;
+    const stored = answerNoteCommand(host, cmd, a);
+    if (stored !== NOT_A_NOTE_COMMAND) return stored;
     switch (cmd) {
-      case 'list_notes':
-        return structuredClone(host.notes);
-      case 'save_note': {
-        const note = a.note as Note;
-        host.notes = [...host.notes.filter((n) => n.id !== note.id), note];
-        return null;
-      }
-      case 'delete_note':
-        host.notes = host.notes.filter((n) => n.id !== a.id);
-        return null;
       case 'get_layout':
         return structuredClone(host.layout);
       case 'open_note_window':

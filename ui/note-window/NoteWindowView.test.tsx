@@ -4,6 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
 import { WINDOW_SOURCE_ID } from '../notes/bridge';
+import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../notes/fakeNoteStore';
 import { createNote, type Note } from '../notes/model';
 import { NoteWindowView } from './NoteWindowView';
 import { advance, button, click, editor, settle, type } from './viewTesting';
@@ -40,17 +41,9 @@ function installHost(notes: Note[]): Host {
     host.calls.push([cmd, structuredClone(args)]);
     if (host.failing.has(cmd)) throw `${cmd} failed`;
     const a = args as Record<string, unknown>;
+    const stored = answerNoteCommand(host, cmd, a);
+    if (stored !== NOT_A_NOTE_COMMAND) return stored;
     switch (cmd) {
-      case 'list_notes':
-        return structuredClone(host.notes);
-      case 'save_note': {
-        const note = a.note as Note;
-        host.notes = [...host.notes.filter((n) => n.id !== note.id), note];
-        return null;
-      }
-      case 'delete_note':
-        host.notes = host.notes.filter((n) => n.id !== a.id);
-        return null;
       case 'plugin:window|outer_position':
         return { ...host.outer };
       case 'plugin:window|inner_size':
