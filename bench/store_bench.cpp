@@ -12,11 +12,11 @@
 #include "host/app.h"
 #include "host/testing/fixtures.h"
 #include "host/testing/test_backend.h"
-#include "lib/atomic_write.h"
-#include "lib/json_file_text.h"
-#include "lib/note_files.h"
-#include "lib/note_store.h"
-#include "lib/store.h"
+#include "store/atomic_write.h"
+#include "store/json_file_text.h"
+#include "store/note_files.h"
+#include "store/note_store.h"
+#include "store/store.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "commands/dispatch.h"
 #include "host/testing/fixtures.h"
 #include "host/testing/test_backend.h"
-#include "lib/dispatch.h"
 
 namespace quillet::testing {
 

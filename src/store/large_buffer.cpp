@@ -1,0 +1,25 @@
+#include "store/large_buffer.h"
+
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quillet {
+
+host::Result<LargeBuffer> LargeBuffer::allocate(std::size_t size) {
+  if (size == 0) return LargeBuffer();
+  void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) return host::fail(std::strerror(errno));
+  // Only advice: without large pages the block works the same, only slower to touch.
+  ::madvise(data, size, MADV_HUGEPAGE);
+  return LargeBuffer(static_cast<char*>(data), size);
+}
+
+void LargeBuffer::release() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+}  // namespace quillet

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/host_handle.h"
+#include "host/json.h"
+#include "host/result.h"
+#include "store/json_file_read.h"
+
+namespace quillet {
+
+// The bodies of the note store's commands. Each holds `Store` for its whole read-modify-write and
+// releases it before it emits "notes-changed" or destroys a window.
+
+// Every stored element, in order: a document whose root is an array.
+host::Result<ParsedJson> list_notes(const host::HostHandle& handle);
+// Replaces the first stored note with the same id in place, or appends; then emits
+// "notes-changed" with the source ("" when none). Quick capture calls it with no source.
+host::Result<void> save_note(const host::HostHandle& handle, const host::JsonValue& note,
+                             std::optional<std::string> source);
+// Removes every note with the id and its layout entry, closes its window, emits "notes-changed".
+host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id);
+// The layout map: a document whose root is an object.
+ParsedJson get_layout(const host::HostHandle& handle);
+// Stores the entry unchanged under the id, replacing any earlier one.
+host::Result<void> set_layout_entry(const host::HostHandle& handle, const std::string& id,
+                                    const host::JsonValue& entry);
+
+}  // namespace quillet
