@@ -6,13 +6,6 @@
 
 namespace host::gtk {
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string command_from_ipc_path(std::string_view path) {
   if (path.starts_with('/')) path.remove_prefix(1);
   return percent_decode(path);

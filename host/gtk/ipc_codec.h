@@ -12,8 +12,6 @@ namespace host::gtk {
 inline constexpr std::string_view IPC_SCHEME = "ipc";
 inline constexpr std::string_view ASSET_SCHEME = "quillet";
 
-std::string lower_ascii(std::string_view text);
-
 // The command named by an ipc path: "/<percent-encoded command>".
 std::string command_from_ipc_path(std::string_view path);
 

@@ -3,6 +3,7 @@
 
 #include "gtk_host.h"
 #include "host/json.h"
+#include "host/text.h"
 #include "main_thread.h"
 #include "scheme_response.h"
 

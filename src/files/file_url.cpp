@@ -32,15 +32,7 @@ std::string_view authority_host(std::string_view authority) {
 }
 
 // Host names are case-insensitive; URL parsing lower-cases them.
-bool is_localhost(std::string_view host) {
-  constexpr std::string_view kLocalhost = "localhost";
-  if (host.size() != kLocalhost.size()) return false;
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    char c = host[i] >= 'A' && host[i] <= 'Z' ? static_cast<char>(host[i] - 'A' + 'a') : host[i];
-    if (c != kLocalhost[i]) return false;
-  }
-  return true;
-}
+bool is_localhost(std::string_view host) { return host::lower_ascii(host) == "localhost"; }
 
 }  // namespace
 

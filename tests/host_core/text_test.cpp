@@ -44,6 +44,20 @@ TEST(PercentDecode, OnePassLeftToRight) {
   for (const auto& [in, out] : cases) EXPECT_EQ(percent_decode(in), out) << in;
 }
 
+TEST(LowerAscii, LowersOnlyAsciiCapitals) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"LocalHost", "localhost"},
+      {"Content-Type", "content-type"},
+      {"APPLICATION/JSON; Charset=UTF-8", "application/json; charset=utf-8"},
+      {"already lower 123", "already lower 123"},
+      {"@[`{", "@[`{"},                            // the bytes around A-Z
+      {"\xC3\x89T\xC3\xA9", "\xC3\x89t\xC3\xA9"},  // UTF-8 capitals stay
+      {std::string("A\0B", 3), std::string("a\0b", 3)},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(lower_ascii(in), out) << in;
+}
+
 TEST(Utf8Lossy, KeepsValidTextAndNamesOfOtherEncodings) {
   struct Case {
     const char* name;

@@ -12,4 +12,7 @@ std::string utf8_lossy(std::string_view bytes);
 // a lone "%" included, is copied. A decoded "%" never starts another escape.
 std::string percent_decode(std::string_view text);
 
+// A-Z become a-z; every other byte, UTF-8 sequences included, is kept as it is.
+std::string lower_ascii(std::string_view text);
+
 }  // namespace host
