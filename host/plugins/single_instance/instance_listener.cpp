@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 
 #include "host/unique_fd.h"
+#include "single_instance/instance_errors.h"
 #include "single_instance/instance_message.h"
 #include "single_instance/socket_io.h"
 
@@ -20,11 +20,6 @@ namespace host::plugins {
 namespace {
 
 constexpr int kPeerTimeoutSeconds = 5;
-
-std::string system_error(const std::string& what) {
-  const char* reason = std::strerror(errno);
-  return what + ": " + reason;
-}
 
 bool peer_is_same_user(int fd) {
   ucred cred{};

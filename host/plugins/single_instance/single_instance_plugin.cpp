@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "host/plugins.h"
 #include "host/unique_fd.h"
 #include "single_instance/instance_dir.h"
+#include "single_instance/instance_errors.h"
 #include "single_instance/instance_handover.h"
 #include "single_instance/instance_listener.h"
 #include "single_instance/instance_message.h"
@@ -21,16 +21,12 @@ namespace host {
 namespace {
 
 using plugins::Handover;
+using plugins::system_error;
 
 constexpr std::string_view kLockFile = "instance.lock";
 // How long a later launch keeps trying while the running instance binds or hands over to another.
 constexpr auto kHandoverPatience = std::chrono::seconds(5);
 constexpr auto kRetryPause = std::chrono::milliseconds(50);
-
-std::string system_error(const std::string& what) {
-  const char* reason = std::strerror(errno);
-  return what + ": " + reason;
-}
 
 class SingleInstancePlugin : public Plugin {
  public:
