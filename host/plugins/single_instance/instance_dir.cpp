@@ -1,0 +1,58 @@
+#include "single_instance/instance_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace host::plugins {
+
+namespace {
+
+// An absolute path naming an existing directory this user may create entries in.
+bool usable_base(const char* value) {
+  if (value == nullptr || value[0] != '/') return false;
+  struct stat st {};
+  return ::stat(value, &st) == 0 && S_ISDIR(st.st_mode) && ::access(value, W_OK | X_OK) == 0;
+}
+
+std::string octal_mode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> prepare_instance_dir(std::string_view identifier) {
+  std::filesystem::path dir;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (usable_base(runtime)) {
+    dir = std::filesystem::path(runtime) / std::string(identifier);
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    std::filesystem::path base = usable_base(tmp) ? tmp : "/tmp";
+    dir = base / (std::string(identifier) + "-" + std::to_string(::geteuid()));
+  }
+
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail("cannot create the instance directory " + dir.string() + ": " + std::strerror(errno));
+
+  // lstat, so a planted symbolic link is refused rather than followed.
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0)
+    return fail("cannot inspect the instance directory " + dir.string() + ": " + std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) return fail("the instance directory " + dir.string() + " is a symbolic link");
+  if (!S_ISDIR(st.st_mode)) return fail("the instance directory " + dir.string() + " is not a directory");
+  if (st.st_uid != ::geteuid()) return fail("the instance directory " + dir.string() + " belongs to another user");
+  if ((st.st_mode & 077) != 0)
+    return fail("the instance directory " + dir.string() + " is open to other users (mode " + octal_mode(st.st_mode) +
+                ")");
+  return dir;
+}
+
+}  // namespace host::plugins
