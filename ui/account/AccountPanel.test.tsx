@@ -4,7 +4,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi, t
 import { ACCOUNT_ORIGIN } from '../settings';
 import { AccountPanel } from './AccountPanel';
 import { accountClient } from './client';
-import { Testbed } from './testbed';
+import { Testbed } from './testing/accountTestbed';
 
 const BOARD_TEXTS = {
   appName: 'Quillet',

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { AccountClient, SIGN_IN_MISMATCH, SIGNED_OUT_BY_SERVICE } from './client';
 import { OfflineError } from './errors';
-import { APP_ID, Testbed } from './testbed';
+import { APP_ID, Testbed } from './testing/accountTestbed';
 import type { AccountState } from './types';
 
 const bed = new Testbed();

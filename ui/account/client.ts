@@ -1,5 +1,6 @@
 import { ACCOUNT_ORIGIN } from '../settings';
 import { randomBase64Url } from './base64url';
+import type { PrefsClient, VaultClient } from './clientAccess';
 import { sha256Base64Url } from './crypto';
 import { failureText, hasStatus, OfflineError, statusError } from './errors';
 import { syncPreferences } from './prefsSync';
@@ -32,7 +33,7 @@ function withoutMessage(state: AccountState): AccountState {
 
 // One per page: signs in through the browser, keeps the account secret in the keychain item and
 // the access token in memory, and sends the authenticated requests of the sync.
-export class AccountClient {
+export class AccountClient implements VaultClient, PrefsClient {
   deps!: AccountDeps;
   config!: AccountConfig;
   state: AccountState = { status: 'signed-out' };

@@ -2,7 +2,7 @@ import { cleanup, render } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { installFakeBridge } from '../host/fakeBridge';
+import { installFakeBridge } from '../host/testing/fakeBridge';
 import { accountClient } from './client';
 import { useAccountInit } from './hooks';
 

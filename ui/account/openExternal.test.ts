@@ -1,6 +1,6 @@
 import { afterEach, expect, it, vi } from 'vitest';
 
-import { installFakeBridge } from '../host/fakeBridge';
+import { installFakeBridge } from '../host/testing/fakeBridge';
 import { openExternalUrl } from './openExternal';
 
 const URL_TO_OPEN = 'https://account.example/';

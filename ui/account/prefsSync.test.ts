@@ -2,7 +2,7 @@ import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 
 import { AccountClient } from './client';
 import { PREFS_VAULT_CHANGED } from './prefsSync';
-import { APP_ID, Testbed } from './testbed';
+import { APP_ID, Testbed } from './testing/accountTestbed';
 import type { KeyValueStorage } from './types';
 
 const bed = new Testbed();

@@ -1,5 +1,5 @@
 import { base64UrlToBytes } from './base64url';
-import type { AccountClient } from './client';
+import type { PrefsClient } from './clientAccess';
 import { openText, sameJson, sealText } from './crypto';
 
 export const PREFS_VAULT_CHANGED = 'Encrypted sync was reset. Enter your sync passphrase again.';
@@ -19,7 +19,7 @@ interface SyncedPrefs {
 
 // The preferences named by the configuration, newer side wins. False when the vault key was
 // dropped on the way (forgetKey has then published its own state).
-export async function syncPreferences(client: AccountClient): Promise<boolean> {
+export async function syncPreferences(client: PrefsClient): Promise<boolean> {
   const secret = client.secret;
   if (!secret?.vaultKey || !secret.vaultId) return false;
   const { appId, keys, onApplied } = client.config;

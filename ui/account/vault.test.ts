@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { AccountClient } from './client';
-import { APP_ID, Testbed } from './testbed';
+import { APP_ID, Testbed } from './testing/accountTestbed';
 import { ALREADY_SET_UP, NOT_SET_UP, TOO_SHORT, VAULT_RESET, WRONG_PASSPHRASE } from './vault';
 
 const bed = new Testbed();

@@ -1,5 +1,5 @@
 import { base64UrlToBytes, bytesToBase64Url, randomBase64Url } from './base64url';
-import type { AccountClient } from './client';
+import type { VaultClient } from './clientAccess';
 import { openText, sealText } from './crypto';
 import { PassphraseError } from './errors';
 import { withoutVaultKey } from './secret';
@@ -14,13 +14,13 @@ export const WRONG_PASSPHRASE = "That passphrase doesn't match. Try again.";
 export const VAULT_RESET = 'Encrypted sync was reset. Choose a new sync passphrase.';
 export const MIN_PASSPHRASE_LENGTH = 8;
 
-function heldSecret(client: AccountClient): AccountSecret {
+function heldSecret(client: VaultClient): AccountSecret {
   if (!client.secret) throw new Error(SIGN_IN_FIRST);
   return client.secret;
 }
 
 // Keeps the key for the user who asked; a sign-out meanwhile stores nothing.
-async function keepKey(client: AccountClient, userId: string, key: Uint8Array, vaultId: string): Promise<void> {
+async function keepKey(client: VaultClient, userId: string, key: Uint8Array, vaultId: string): Promise<void> {
   const current = client.secret;
   if (!current || current.userId !== userId) throw new Error(SIGN_IN_FIRST);
   await client.store({ ...withoutVaultKey(current), vaultKey: bytesToBase64Url(key), vaultId });
@@ -28,7 +28,7 @@ async function keepKey(client: AccountClient, userId: string, key: Uint8Array, v
   await client.syncNow().catch(() => undefined);
 }
 
-export async function setupPassphrase(client: AccountClient, passphrase: string): Promise<void> {
+export async function setupPassphrase(client: VaultClient, passphrase: string): Promise<void> {
   const { userId } = heldSecret(client);
   // UTF-16 code units as typed, before normalisation.
   if (passphrase.length < MIN_PASSPHRASE_LENGTH) throw new PassphraseError(TOO_SHORT);
@@ -50,7 +50,7 @@ export async function setupPassphrase(client: AccountClient, passphrase: string)
   await keepKey(client, userId, key, body.id);
 }
 
-export async function unlock(client: AccountClient, passphrase: string): Promise<void> {
+export async function unlock(client: VaultClient, passphrase: string): Promise<void> {
   const { userId } = heldSecret(client);
   const vault = await client.getVault(await client.accessToken());
   if (!vault) {
@@ -63,7 +63,7 @@ export async function unlock(client: AccountClient, passphrase: string): Promise
   await keepKey(client, userId, key, vault.id);
 }
 
-export async function forgetKey(client: AccountClient, message?: string): Promise<void> {
+export async function forgetKey(client: VaultClient, message?: string): Promise<void> {
   if (!client.secret) return;
   await client.store(withoutVaultKey(client.secret));
   let vault: VaultStatus = 'locked';
@@ -76,7 +76,7 @@ export async function forgetKey(client: AccountClient, message?: string): Promis
   client.signedIn(shown === undefined ? { vault } : { vault, message: shown });
 }
 
-export function syncContext(client: AccountClient): SyncContext | null {
+export function syncContext(client: VaultClient): SyncContext | null {
   const secret = client.secret;
   if (!secret?.vaultKey || !secret.vaultId) return null;
   return {

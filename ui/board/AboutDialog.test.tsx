@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 
-import { installFakeBridge } from '../host/fakeBridge';
+import { installFakeBridge } from '../host/testing/fakeBridge';
 import { PUBLISHER_SITE_LABEL, PUBLISHER_SITE_URL } from '../shell/shell';
 import { AboutDialog } from './AboutDialog';
 

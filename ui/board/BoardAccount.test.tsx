@@ -6,12 +6,12 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { accountClient } from '../account/client';
 import type { AccountState } from '../account/types';
 import { loadDialogModule, loadEventModule, loadWindowModule } from '../host';
-import { click, settle } from '../note-window/viewTesting';
+import { click, settle } from '../note-window/testing/viewActions';
 import type { NotesSyncEngine } from '../sync/engine';
-import { syncInfo } from '../sync/syncTesting';
+import { syncInfo } from '../sync/testing/sampleSyncInfo';
 import { SIGNED_OUT_SYNC_INFO, type SyncInfo } from '../sync/types';
 import { BoardView } from './BoardView';
-import { installBoardHost } from './boardTesting';
+import { installBoardHost } from './testing/fakeBoardHost';
 
 // Publishes what a test hands it; a pass ends "synced" at once.
 class FakeEngine {

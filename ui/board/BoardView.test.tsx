@@ -4,7 +4,7 @@ import { StrictMode } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { loadDialogModule, loadEventModule, loadWindowModule } from '../host';
-import { advance, click, settle } from '../note-window/viewTesting';
+import { advance, click, settle } from '../note-window/testing/viewActions';
 import { createNote, type Note } from '../notes/model';
 import { BoardView } from './BoardView';
 import { RELOAD_GAP_MS } from './useBoardNotes';
@@ -16,7 +16,7 @@ import {
   menuItem,
   noteFileOf,
   type BoardHost,
-} from './boardTesting';
+} from './testing/fakeBoardHost';
 import { NoteFileError } from './noteFileError';
 
 const platform = vi.hoisted(() => ({ mac: false }));

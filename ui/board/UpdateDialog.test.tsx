@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../host/testing/fakeBridge';
 import type { InvokeArgs, UpdateInfo, UpdateProgress } from '../host';
 import { UpdateDialog } from './UpdateDialog';
 

@@ -1,7 +1,7 @@
 import { strFromU8, unzipSync } from 'fflate';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../host/testing/fakeBridge';
 import { createNote } from '../notes/model';
 import { NoteFileError } from './noteFileError';
 import { exportNotesFile, pickNoteFile, readNoteFileAt, takePendingOpen } from './noteFileHost';

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { PhysicalPosition, PhysicalSize } from './dpi';
 import type { HostEvent } from './bridge';
 import { listen, once } from './event';
-import { installFakeBridge } from './fakeBridge';
+import { installFakeBridge } from './testing/fakeBridge';
 import { currentHostWindow } from './window';
 
 afterEach(() => {

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { LogicalSize, PhysicalPosition, PhysicalSize } from './dpi';
 import { openFileDialog, saveFileDialog } from './dialog';
 import { emit, emitTo, listen, once } from './event';
-import { installFakeBridge } from './fakeBridge';
+import { installFakeBridge } from './testing/fakeBridge';
 import { NO_HOST_ERROR } from './index';
 import { openInBrowser } from './opener';
 import { currentHostWindow, getAllMonitors } from './window';

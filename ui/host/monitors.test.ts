@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
 import { PhysicalPosition, PhysicalSize } from './dpi';
-import { installFakeBridge } from './fakeBridge';
+import { installFakeBridge } from './testing/fakeBridge';
 import { getAllMonitors, getCurrentMonitor, getPrimaryMonitor, type WireMonitor } from './window';
 
 afterEach(() => {

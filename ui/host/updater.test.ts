@@ -1,7 +1,7 @@
 // The updater and process wrappers against a fake bridge: what goes on the wire and what comes back.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { installFakeBridge, type FakeBridge } from './fakeBridge';
+import { installFakeBridge, type FakeBridge } from './testing/fakeBridge';
 import { checkForUpdate, installUpdate, restartApp, type UpdateInfo, type UpdateProgress } from './index';
 
 const OFFER: UpdateInfo = {

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { roundTo, type InkMode, type InkPoint, type InkStroke } from './ink';
 import { InkLayer, type InkLayerProps } from './InkLayer';
-import { RecordingContext } from './inkFakeContext';
+import { RecordingContext } from './testing/recordingInkContext';
 
 // The canvas sits 10 px from the left and 20 px from the top of the page, 300 x 200 CSS px.
 const LEFT = 10;

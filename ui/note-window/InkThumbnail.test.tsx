@@ -2,7 +2,7 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { InkStroke } from './ink';
-import { RecordingContext } from './inkFakeContext';
+import { RecordingContext } from './testing/recordingInkContext';
 import { InkThumbnail } from './InkThumbnail';
 
 const line = (toX: number, toY: number): InkStroke => ({

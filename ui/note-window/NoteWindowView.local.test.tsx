@@ -5,7 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { LAYOUT_STORAGE_KEY, NOTES_STORAGE_KEY } from '../notes/bridge';
 import { createNote } from '../notes/model';
 import { NoteWindowView } from './NoteWindowView';
-import { advance, button, click, editor, settle, type } from './viewTesting';
+import { advance, button, click, editor, settle, type } from './testing/viewActions';
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;

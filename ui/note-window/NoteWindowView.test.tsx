@@ -2,12 +2,12 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
+import { installFakeBridge, type FakeBridge } from '../host/testing/fakeBridge';
 import { WINDOW_SOURCE_ID } from '../notes/bridge';
-import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../notes/fakeNoteStore';
+import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../notes/testing/fakeNoteStore';
 import { createNote, type Note } from '../notes/model';
 import { NoteWindowView } from './NoteWindowView';
-import { advance, button, click, editor, settle, type } from './viewTesting';
+import { advance, button, click, editor, settle, type } from './testing/viewActions';
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;

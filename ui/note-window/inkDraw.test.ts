@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { eraseStrokesAt, inkContentHeight, inkWidth, type InkStroke } from './ink';
 import { drawStroke, inkThumbnailScale, paintInk, pixelRatio } from './inkDraw';
-import { RecordingContext } from './inkFakeContext';
+import { RecordingContext } from './testing/recordingInkContext';
 
 const STYLE = [
   ['strokeStyle', '#d93a2b'],

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { installFakeBridge } from '../host/fakeBridge';
+import { installFakeBridge } from '../host/testing/fakeBridge';
 import type { WireMonitor } from '../host/window';
 import {
   deleteNote,

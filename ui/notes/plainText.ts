@@ -1,7 +1,7 @@
 // The plain text of a note body, computed once per distinct body and kept in a bounded cache,
 // since the board filters every note on every keystroke.
 import { BoundedCache } from './boundedCache';
-import { readParsedBody } from './sanitize';
+import { ALLOWED_TAGS, readParsedBody } from './sanitize';
 
 interface PlainText {
   text: string;
@@ -24,7 +24,8 @@ const cache = new BoundedCache<string, PlainText>(
 // references are the three it escapes. Parsing such markup keeps every character of its text, in
 // order (no tables, raw text or preformatted elements; no carriage return or NUL to normalise),
 // so its text is the markup without the tags.
-const SIMPLE_MARKUP = /^(?:[^<&\r\0]|&(?:amp|lt|gt);|<\/?(?:b|strong|i|em|u|s|strike|del|ul|ol|li|div|p|br|span)>)*$/i;
+const SIMPLE_TAGS = [...ALLOWED_TAGS].map((tag) => tag.toLowerCase()).join('|');
+export const SIMPLE_MARKUP = new RegExp(`^(?:[^<&\\r\\0]|&(?:amp|lt|gt);|<\\/?(?:${SIMPLE_TAGS})>)*$`, 'i');
 const TAG = /<[^>]*>/g;
 const REFERENCE = /&(amp|lt|gt);/g;
 const REFERENCED: Record<string, string> = { amp: '&', lt: '<', gt: '>' };

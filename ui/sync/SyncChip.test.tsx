@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { SyncChip } from './SyncChip';
-import { syncInfo as info } from './syncTesting';
+import { syncInfo as info } from './testing/sampleSyncInfo';
 import type { SyncInfo } from './types';
 
 afterEach(cleanup);

@@ -3,7 +3,7 @@ import { Profiler } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { SyncPanel } from './SyncPanel';
-import { syncInfo as info } from './syncTesting';
+import { syncInfo as info } from './testing/sampleSyncInfo';
 import type { SyncInfo } from './types';
 
 afterEach(() => {

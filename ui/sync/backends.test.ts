@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { sealText } from '../account/crypto';
-import { APP_ID } from '../account/testbed';
+import { APP_ID } from '../account/testing/accountTestbed';
 import { createNote } from '../notes/model';
 import {
   BlobBackend,
@@ -17,7 +17,7 @@ import { deflateJson } from './compressedJson';
 import { BlobTooBigError, OfflineError, SyncHttpError, VaultMismatchError } from './errors';
 import { recordIdFor } from './recordCrypto';
 import { UNEXPECTED_ANSWER } from './syncHttp';
-import { htmlLengthFor, noteWithHtml, PAGE_SIZE, SyncTestbed } from './syncTestbed';
+import { htmlLengthFor, noteWithHtml, PAGE_SIZE, SyncTestbed } from './testing/syncTestbed';
 import type { NoteChange } from './types';
 
 const bed = new SyncTestbed();

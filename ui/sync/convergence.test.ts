@@ -5,7 +5,7 @@ import {
   openConvergenceBed,
   runConvergenceSeed,
   type ConvergenceBed,
-} from './convergenceRunner';
+} from './testing/convergenceRunner';
 
 // SYNC_SEEDS="1-200" (or "4,9,12") runs other seeds; the default few keep the suite to seconds.
 function seeds(): number[] {

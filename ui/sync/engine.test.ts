@@ -12,7 +12,7 @@ import {
   emptySyncState,
   type SyncEngineDeps,
 } from './engine';
-import { FakeAccount, ManualClock, MemoryNotes, MemoryStorage, settle } from './engineTesting';
+import { FakeAccount, ManualClock, MemoryNotes, MemoryStorage, settle } from './testing/engineFakes';
 import { BlobTooBigError, SyncHttpError, VaultMismatchError } from './errors';
 import { conflictCopy } from './merge';
 import { SERVER_PROBLEM_MESSAGE } from './syncFailure';

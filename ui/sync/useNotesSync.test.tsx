@@ -3,7 +3,7 @@ import { StrictMode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { accountClient } from '../account/client';
-import { installFakeBridge } from '../host/fakeBridge';
+import { installFakeBridge } from '../host/testing/fakeBridge';
 import { getNotesSyncEngine } from './pageEngine';
 import { SIGNED_OUT_SYNC_INFO } from './types';
 import { useNotesSync } from './useNotesSync';

@@ -1,13 +1,13 @@
 // A fake desktop host for the board's tests: it keeps notes, layout and files, and records commands.
 import { screen } from '@testing-library/react';
 
-import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
-import type { UpdateInfo } from '../host/updater';
-import type { WireMonitor } from '../host/window';
-import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../notes/fakeNoteStore';
-import type { LayoutMap } from '../notes/layout';
-import { createNote, type Note } from '../notes/model';
-import { buildNoteFile } from './noteFileFormat';
+import { installFakeBridge, type FakeBridge } from '../../host/testing/fakeBridge';
+import type { UpdateInfo } from '../../host/updater';
+import type { WireMonitor } from '../../host/window';
+import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../../notes/testing/fakeNoteStore';
+import type { LayoutMap } from '../../notes/layout';
+import { createNote, type Note } from '../../notes/model';
+import { buildNoteFile } from '../noteFileFormat';
 
 export interface BoardHost {
   bridge: FakeBridge;

@@ -2,14 +2,14 @@
 // through real account clients against the local account service; a seeded script edits, deletes,
 // creates notes and cuts sides off the network, then checks that every side ends the same and no
 // edit was lost that the merge rules do not allow to be lost.
-import { AccountClient } from '../account/client';
-import { OfflineError } from '../account/errors';
-import { Testbed } from '../account/testbed';
-import { createNote, type Note } from '../notes/model';
-import { canonicalNoteJson } from './canonical';
-import { NotesSyncEngine, type SyncAccount } from './engine';
-import { ManualClock, MemoryNotes, MemoryStorage, settle } from './engineTesting';
-import { conflictCopy } from './merge';
+import { AccountClient } from '../../account/client';
+import { OfflineError } from '../../account/errors';
+import { Testbed } from '../../account/testing/accountTestbed';
+import { createNote, type Note } from '../../notes/model';
+import { canonicalNoteJson } from '../canonical';
+import { NotesSyncEngine, type SyncAccount } from '../engine';
+import { ManualClock, MemoryNotes, MemoryStorage, settle } from './engineFakes';
+import { conflictCopy } from '../merge';
 
 const PASSPHRASE = 'converge-8';
 

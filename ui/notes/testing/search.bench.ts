@@ -1,8 +1,8 @@
 // The board filters every note on each keystroke: one search over 5,000 notes.
 import { bench, describe } from 'vitest';
 
-import { createNote, type Note } from './model';
-import { noteMatchesSearch } from './text';
+import { createNote, type Note } from '../model';
+import { noteMatchesSearch } from '../text';
 
 const WORDS = (
   'call dentist groceries milk bread eggs project meeting notes budget review draft email ' +

@@ -1,5 +1,5 @@
 // The note commands of a test host, over a list of notes that each change replaces.
-import type { Note } from './model';
+import type { Note } from '../model';
 
 export const NOT_A_NOTE_COMMAND = Symbol('not a note command');
 

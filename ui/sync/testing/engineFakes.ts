@@ -2,10 +2,10 @@
 // stand-in account; the engine tests add an in-memory backend.
 import { vi } from 'vitest';
 
-import type { AccountState, KeyValueStorage } from '../account/types';
-import type { Note } from '../notes/model';
-import type { NotesSyncEngine, SyncAccount, SyncNotes, SyncTimers } from './engine';
-import type { SyncContext } from './types';
+import type { AccountState, KeyValueStorage } from '../../account/types';
+import type { Note } from '../../notes/model';
+import type { NotesSyncEngine, SyncAccount, SyncNotes, SyncTimers } from '../engine';
+import type { SyncContext } from '../types';
 
 interface PendingTimer {
   due: number;

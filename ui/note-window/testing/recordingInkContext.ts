@@ -1,6 +1,6 @@
 // A 2D context for tests that records every drawing call and property write in order, for pages
 // (happy-dom) that have no canvas drawing.
-import type { InkContext } from './inkDraw';
+import type { InkContext } from '../inkDraw';
 
 export type InkOp = [string, ...unknown[]];
 

@@ -1,5 +1,5 @@
 // A `SyncInfo` for the tests of the views that show it.
-import type { SyncInfo, SyncStatus } from './types';
+import type { SyncInfo, SyncStatus } from '../types';
 
 export const syncInfo = (status: SyncStatus, fields: Partial<SyncInfo> = {}): SyncInfo => ({
   status,

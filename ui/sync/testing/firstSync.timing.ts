@@ -1,18 +1,18 @@
 // First sync of 1,000 notes in records mode through the real local account service on loopback, and
 // the second computer's first pull of them; then a poll with nothing dirty, which must ask nothing.
 // Prints figures; only the request-free poll and the synced outcome are judged.
-// Runs with: npx vitest run --config sync/timing.config.ts (SYNC_BENCH_RUNS sets the run count).
+// Runs with: npx vitest run --config sync/testing/timing.config.ts (SYNC_BENCH_RUNS sets the run count).
 import { afterAll, beforeAll, expect, it } from 'vitest';
 
-import { AccountClient } from '../account/client';
-import type { AccountState } from '../account/types';
-import { APP_ID } from '../account/testbed';
-import { createAccountService } from '../../tools/account-service/service';
-import { stats } from '../../bench/stats.mjs';
-import { createNote, type InkStroke, type Note } from '../notes/model';
-import { canonicalNoteJson } from './canonical';
-import { NotesSyncEngine, SYNC_POLL_MS, type SyncAccount } from './engine';
-import { ManualClock, MemoryNotes, MemoryStorage, settle } from './engineTesting';
+import { AccountClient } from '../../account/client';
+import type { AccountState } from '../../account/types';
+import { APP_ID } from '../../account/testing/accountTestbed';
+import { createAccountService } from '../../../tools/account-service/service';
+import { stats } from '../../../bench/stats.mjs';
+import { createNote, type InkStroke, type Note } from '../../notes/model';
+import { canonicalNoteJson } from '../canonical';
+import { NotesSyncEngine, SYNC_POLL_MS, type SyncAccount } from '../engine';
+import { ManualClock, MemoryNotes, MemoryStorage, settle } from './engineFakes';
 import { SyncTestbed } from './syncTestbed';
 
 const NOTES = 1000;

@@ -1,7 +1,7 @@
 // A stand-in for the bridge object the desktop host injects, for the web tests.
 import { vi } from 'vitest';
 
-import type { HostBridge, HostEvent, InvokeArgs } from './bridge';
+import type { HostBridge, HostEvent, InvokeArgs } from '../bridge';
 
 export interface FakeBridge extends HostBridge {
   // Delivers an event to the handlers still subscribed to it.

@@ -4,13 +4,13 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { createAccountService } from '../../tools/account-service/service';
-import type { SavedState } from '../../tools/account-service/state-file';
-import { AccountClient } from '../account/client';
-import { APP_ID, Testbed } from '../account/testbed';
-import { createNote, type Note } from '../notes/model';
-import { jsonRequest, type SyncRequester } from './syncHttp';
-import type { SyncContext, SyncRecord } from './types';
+import { createAccountService } from '../../../tools/account-service/service';
+import type { SavedState } from '../../../tools/account-service/state-file';
+import { AccountClient } from '../../account/client';
+import { APP_ID, Testbed } from '../../account/testing/accountTestbed';
+import { createNote, type Note } from '../../notes/model';
+import { jsonRequest, type SyncRequester } from '../syncHttp';
+import type { SyncContext, SyncRecord } from '../types';
 
 export const PAGE_SIZE = 2;
 

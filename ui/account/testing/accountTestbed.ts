@@ -3,12 +3,12 @@
 import { get, createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 
-import { createAccountService, type AccountService } from '../../tools/account-service/service';
-import { installFakeBridge, type FakeBridge } from '../host/fakeBridge';
-import type { InvokeArgs } from '../host';
-import { CALLBACK_EVENT, type AccountClient } from './client';
-import { loadAccountDeps } from './deps';
-import type { AccountDeps } from './types';
+import { createAccountService, type AccountService } from '../../../tools/account-service/service';
+import { installFakeBridge, type FakeBridge } from '../../host/testing/fakeBridge';
+import type { InvokeArgs } from '../../host';
+import { CALLBACK_EVENT, type AccountClient } from '../client';
+import { loadAccountDeps } from '../deps';
+import type { AccountDeps } from '../types';
 
 export const APP_ID = 'quillet';
 
