@@ -45,6 +45,9 @@ const button = (name: string) => screen.getByRole('button', { name });
 const statusText = () => screen.queryByRole('status')?.textContent ?? null;
 const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
 
+// Each of these waits spans a key derivation at full strength, which takes seconds on a loaded machine.
+const DERIVING = { timeout: 15_000 };
+
 describe('signed out', () => {
   it('shows the board texts joined without extra spaces', () => {
     renderPanel();
@@ -121,7 +124,7 @@ describe('signed in', () => {
     type('Type the sync passphrase again', 'eight888');
     fireEvent.click(submit());
     expect(button('Working…')).toBeTruthy();
-    await waitFor(() => expect(statusText()).toBe('Encrypted sync is on.'));
+    await waitFor(() => expect(statusText()).toBe('Encrypted sync is on.'), DERIVING);
 
     // Synced view.
     expect(
@@ -144,13 +147,14 @@ describe('signed in', () => {
     type('Sync passphrase', 'x');
     expect(unlock.disabled).toBe(false);
     fireEvent.click(unlock);
-    await waitFor(() => expect(statusText()).toBe("That passphrase doesn't match. Try again."));
+    await waitFor(() => expect(statusText()).toBe("That passphrase doesn't match. Try again."), DERIVING);
     expect((screen.getByLabelText('Sync passphrase') as HTMLInputElement).value).toBe('x');
     type('Sync passphrase', 'eight888');
     fireEvent.click(button('Unlock sync'));
-    await waitFor(() => expect(statusText()).toBe('Encrypted sync is on.'));
+    await waitFor(() => expect(statusText()).toBe('Encrypted sync is on.'), DERIVING);
     expect(screen.getByRole('button', { name: 'Sync now' })).toBeTruthy();
-  });
+    // Three derivations, each of which may use its whole wait.
+  }, 3 * DERIVING.timeout + 5_000);
 
   it('"Sync now" without network shows the offline texts; the board\'s own action replaces it', async () => {
     await accountClient.signIn();
