@@ -17,7 +17,7 @@ import {
   noteFileOf,
   type BoardHost,
 } from './testing/fakeBoardHost';
-import { NoteFileError } from './noteFileError';
+import { NoteFileError } from '../note-files/noteFileError';
 
 const platform = vi.hoisted(() => ({ mac: false }));
 vi.mock('../shell/shell', async (importOriginal) => ({
@@ -28,11 +28,11 @@ vi.mock('../shell/shell', async (importOriginal) => ({
 }));
 
 const exported = vi.hoisted(() => ({ answer: (): Promise<string | null> => Promise.resolve('/x/out.quillet') }));
-vi.mock('./noteFileHost', async (importOriginal) => {
-  const actual = await importOriginal<typeof import('./noteFileHost')>();
+vi.mock('../note-files/noteFileHost', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../note-files/noteFileHost')>();
   return { ...actual, exportNotesFile: vi.fn(() => exported.answer()) };
 });
-const { exportNotesFile } = await import('./noteFileHost');
+const { exportNotesFile } = await import('../note-files/noteFileHost');
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;

@@ -28,7 +28,7 @@ import { AboutDialog } from './AboutDialog';
 import { ComingSoonDialog } from './ComingSoonDialog';
 import { exportAllEntry, exportShownEntry, type ExportEntry } from './exportEntries';
 import { ImportDialog } from './ImportDialogs';
-import { exportNotesFile } from './noteFileHost';
+import { exportNotesFile } from '../note-files/noteFileHost';
 import { newNoteFromBoard, openNoteFromBoard } from './noteOpening';
 import { TagRow } from './TagRow';
 import { UpdateDialog } from './UpdateDialog';

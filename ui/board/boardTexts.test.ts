@@ -10,7 +10,7 @@ import {
   renamedSentence,
   savedToast,
 } from './boardTexts';
-import type { ImportPlan } from './importPlan';
+import type { ImportPlan } from '../note-files/importPlan';
 
 const planOf = (count: number): ImportPlan => ({
   items: [],

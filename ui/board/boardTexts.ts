@@ -1,5 +1,5 @@
 // The board's texts that are built from counts and values.
-import type { ImportPlan } from './importPlan';
+import type { ImportPlan } from '../note-files/importPlan';
 
 export const PREVIEW_TITLE_LIMIT = 8;
 export const SAVE_FAILED_TEXT = 'Could not save the file.';

@@ -2,10 +2,10 @@
 // preparing the dialog for one file.
 import { listNotes } from '../notes/bridge';
 import { failureText, READ_FAILED_TEXT } from './boardTexts';
-import { baseName } from './fileNames';
-import { planImport, type ImportPlan } from './importPlan';
-import { parseNoteFile } from './noteFileFormat';
-import { readNoteFileAt, type OpenedFile } from './noteFileHost';
+import { baseName } from '../note-files/fileNames';
+import { planImport, type ImportPlan } from '../note-files/importPlan';
+import { parseNoteFile } from '../note-files/noteFileFormat';
+import { readNoteFileAt, type OpenedFile } from '../note-files/noteFileHost';
 
 export type ImportDialogState =
   | { kind: 'preview'; fileName: string; plan: ImportPlan; source: OpenedFile }

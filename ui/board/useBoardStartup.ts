@@ -3,7 +3,7 @@
 import { useEffect, useRef } from 'react';
 
 import { hasNativeHost } from '../host';
-import { takePendingOpen } from './noteFileHost';
+import { takePendingOpen } from '../note-files/noteFileHost';
 import { reopenOpenNotes } from './noteOpening';
 import { onOpenPathRequests } from './openPathEvents';
 

@@ -4,7 +4,7 @@ import { useCallback, useRef, useState } from 'react';
 import { saveNote } from '../notes/bridge';
 import { failureText, importedToast, READ_FAILED_TEXT } from './boardTexts';
 import { planFileImport, prepareImport, readPaths, type ImportDialogState } from './importFiles';
-import { pickNoteFile, type OpenedFile } from './noteFileHost';
+import { pickNoteFile, type OpenedFile } from '../note-files/noteFileHost';
 
 export interface ImportQueue {
   dialog: ImportDialogState | null;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { NoteFileError } from '../board/noteFileError';
+import { NoteFileError } from '../note-files/noteFileError';
 import {
   collapsedTitle,
   exportFailureText,

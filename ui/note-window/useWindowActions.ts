@@ -1,7 +1,7 @@
 // The bar's window actions: pin, collapse, close, export and delete, in their required order.
 import { useCallback, useRef } from 'react';
 
-import { exportNotesFile } from '../board/noteFile';
+import { exportNotesFile } from '../note-files/noteFile';
 import { hasNativeHost } from '../host';
 import { deleteNote, saveNote, setLayoutEntry, type Geometry } from '../notes/bridge';
 import { noteTitle } from '../notes/text';

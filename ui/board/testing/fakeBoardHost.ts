@@ -7,7 +7,7 @@ import type { WireMonitor } from '../../host/window';
 import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../../notes/testing/fakeNoteStore';
 import type { LayoutMap } from '../../notes/layout';
 import { createNote, type Note } from '../../notes/model';
-import { buildNoteFile } from '../noteFileFormat';
+import { buildNoteFile } from '../../note-files/noteFileFormat';
 
 export interface BoardHost {
   bridge: FakeBridge;
