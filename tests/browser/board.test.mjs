@@ -184,6 +184,8 @@ describe('board in Chromium', () => {
       [NOTES_KEY, Array.from({ length: 12 }, (_, i) => full(`n${i}`, i % 2 === 1))],
     );
     await waitForCards(page, 12);
+    // Cards skip their layout until a rendering update has found them on screen.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     // A fixed-height scrolling grid once squeezed its rows to their minimum, hiding excerpts and ink.
     const rooms = await page.evaluate(() =>
       [...document.querySelectorAll('.card')].slice(0, 4).map((card) => ({
