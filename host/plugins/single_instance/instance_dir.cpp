@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "common/system_error.h"
 
 namespace host::plugins {
 
@@ -40,12 +41,12 @@ Result<std::filesystem::path> prepare_instance_dir(std::string_view identifier) 
   }
 
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-    return fail("cannot create the instance directory " + dir.string() + ": " + std::strerror(errno));
+    return fail(system_error("cannot create the instance directory " + dir.string()));
 
   // lstat, so a planted symbolic link is refused rather than followed.
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0)
-    return fail("cannot inspect the instance directory " + dir.string() + ": " + std::strerror(errno));
+    return fail(system_error("cannot inspect the instance directory " + dir.string()));
   if (S_ISLNK(st.st_mode)) return fail("the instance directory " + dir.string() + " is a symbolic link");
   if (!S_ISDIR(st.st_mode)) return fail("the instance directory " + dir.string() + " is not a directory");
   if (st.st_uid != ::geteuid()) return fail("the instance directory " + dir.string() + " belongs to another user");

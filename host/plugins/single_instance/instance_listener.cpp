@@ -10,8 +10,8 @@
 #include <chrono>
 #include <string>
 
+#include "common/system_error.h"
 #include "host/unique_fd.h"
-#include "single_instance/instance_errors.h"
 #include "single_instance/instance_message.h"
 #include "single_instance/socket_io.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
+#include "common/system_error.h"
 #include "host/app.h"
 #include "host/plugins.h"
 #include "host/unique_fd.h"
 #include "single_instance/instance_dir.h"
-#include "single_instance/instance_errors.h"
 #include "single_instance/instance_handover.h"
 #include "single_instance/instance_listener.h"
 #include "single_instance/instance_message.h"

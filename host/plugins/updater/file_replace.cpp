@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "common/system_error.h"
 #include "host/unique_fd.h"
 
 namespace host::updater {
@@ -31,41 +31,41 @@ class TempFile {
   std::string path_;
 };
 
-Error system_failure(const std::string& what) { return fail(what + ": " + std::strerror(errno)); }
+using plugins::system_error;
 
 }  // namespace
 
 Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0)
-    return system_failure("the program file " + target.string() + " is not there");
+    return fail(system_error("the program file " + target.string() + " is not there"));
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
 
   std::string pattern = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!fd.valid()) return system_failure("could not create the update file beside " + target.string());
+  if (!fd.valid()) return fail(system_error("could not create the update file beside " + target.string()));
   TempFile temp(pattern);
 
-  if (::fchmod(fd.get(), info.st_mode & 07777) != 0) return system_failure("could not set the update file's mode");
+  if (::fchmod(fd.get(), info.st_mode & 07777) != 0) return fail(system_error("could not set the update file's mode"));
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return system_failure("could not write the update file");
+      return fail(system_error("could not write the update file"));
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd.get()) != 0) return system_failure("could not write the update file");
-  if (fd.close() != 0) return system_failure("could not write the update file");
+  if (::fsync(fd.get()) != 0) return fail(system_error("could not write the update file"));
+  if (fd.close() != 0) return fail(system_error("could not write the update file"));
   if (::rename(temp.path().c_str(), target.c_str()) != 0)
-    return system_failure("could not put the update in place of " + target.string());
+    return fail(system_error("could not put the update in place of " + target.string()));
   temp.release();
 
   // The rename is durable only once the folder is synced; the update is in place either way.
   UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid() || ::fsync(dir.get()) != 0) return system_failure("could not sync the program's folder");
+  if (!dir.valid() || ::fsync(dir.get()) != 0) return fail(system_error("could not sync the program's folder"));
   return {};
 }
 

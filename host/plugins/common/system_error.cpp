@@ -1,4 +1,4 @@
-#include "single_instance/instance_errors.h"
+#include "common/system_error.h"
 
 #include <cerrno>
 #include <cstring>
