@@ -19,18 +19,23 @@ describe('normalizeLayout', () => {
         b: { open: true, h: 2.5, w: 1.4, y: -2.5, x: 0, extra: 'x' },
         c: { x: 0, y: 0, w: 1, h: 1, open: 'false' },
         d: { x: 0, y: 0, w: 1, h: 1 },
+        e: { x: 0, y: 0, w: 0.5, h: 0.5, open: true },
       }),
     ).toStrictEqual({
       a: entry(11, -3, 300, 200),
       b: entry(0, -2, 1, 3),
       c: entry(0, 0, 1, 1),
       d: entry(0, 0, 1, 1, false),
+      e: entry(0, 0, 1, 1),
     });
   });
 
   it.each([
     ['a string x', { x: '10', y: 0, w: 1, h: 1 }],
     ['a zero width', { x: 0, y: 0, w: 0, h: 1 }],
+    ['a width that rounds to 0', { x: 0, y: 0, w: 0.4, h: 1 }],
+    ['a height that rounds to 0', { x: 0, y: 0, w: 1, h: 0.49 }],
+    ['a tiny width', { x: 0, y: 0, w: Number.MIN_VALUE, h: 1 }],
     ['a negative height', { x: 0, y: 0, w: 1, h: -5 }],
     ['a missing y', { x: 0, w: 1, h: 1 }],
     ['an infinite x', { x: Infinity, y: 0, w: 1, h: 1 }],

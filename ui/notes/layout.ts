@@ -29,9 +29,11 @@ function normalizeEntry(value: unknown): LayoutEntry | null {
   if (!isJsonObject(value)) return null;
   const { x, y, w, h } = value;
   if (!isFiniteNumber(x) || !isFiniteNumber(y) || !isFiniteNumber(w) || !isFiniteNumber(h)) return null;
-  if (w <= 0 || h <= 0) return null;
-  // Math.round takes halves towards positive infinity.
-  return { x: Math.round(x), y: Math.round(y), w: Math.round(w), h: Math.round(h), open: isTruthy(value.open) };
+  // Math.round takes halves towards positive infinity. The size is checked once rounded, so a
+  // stored 0.4 cannot become a window of width 0.
+  const size = { w: Math.round(w), h: Math.round(h) };
+  if (size.w <= 0 || size.h <= 0) return null;
+  return { x: Math.round(x), y: Math.round(y), ...size, open: isTruthy(value.open) };
 }
 
 // Object.entries and fromEntries keep the web view's key order and make every key, "__proto__"
