@@ -12,6 +12,7 @@ import {
   cardTitles,
   commands,
   dialogTexts,
+  holdNext,
   installBoardHost,
   menuItem,
   noteFileOf,
@@ -382,6 +383,93 @@ describe('board imports', () => {
     expect(dialogTexts()).toEqual(["Can't import that fileThis file could not be read.OK"]);
     await click(button('OK'));
     expect(document.querySelector('#imp-title')!.textContent).toBe('Import 2 notes?');
+  });
+
+  const PICK_ERROR = "Can't import that fileThis file could not be read.OK";
+  const heading = () => document.querySelector('#imp-title')?.textContent;
+
+  // Keeps the open panel of "From a Quillet file…" out; the returned function makes it fail.
+  async function pickWithPanelOut(host: BoardHost) {
+    let fail: (reason: string) => void = () => undefined;
+    host.pickedPath = new Promise((_resolve, reject) => (fail = reject));
+    await click(button('Import ▾'));
+    await click(menuItem('From a Quillet file…'));
+    return async () => {
+      await act(async () => fail('panel failed'));
+      await settle();
+    };
+  }
+
+  async function handOver(host: BoardHost, files: Record<string, Uint8Array>) {
+    for (const [path, bytes] of Object.entries(files)) host.files.set(path, bytes);
+    host.pending = Object.keys(files);
+    await act(async () => host.bridge.deliver('app-open-path', null));
+    await settle();
+  }
+
+  it.each([
+    ['while the file is still being prepared', false],
+    ['after the file was prepared', true],
+  ])('shows the open panel failure, and a handed-over file prepared meanwhile after it, closed %s', async (_case, late) => {
+    const host = await openBoard(installBoardHost());
+    const failPanel = await pickWithPanelOut(host);
+    const prepared = holdNext(host, 'list_notes');
+    await handOver(host, { '/handed.quillet': noteFileOf(2), '/next.quillet': noteFileOf(1) });
+    expect(dialogTexts()).toEqual([]);
+
+    await failPanel();
+    expect(dialogTexts()).toEqual([PICK_ERROR]);
+    if (late) {
+      await act(async () => prepared());
+      await settle();
+      expect(dialogTexts()).toEqual([PICK_ERROR]);
+      await click(button('OK'));
+    } else {
+      await click(button('OK'));
+      expect(dialogTexts()).toEqual([]);
+      await act(async () => prepared());
+      await settle();
+    }
+    expect(heading()).toBe('Import 2 notes?');
+    await click(button('Cancel'));
+    expect(heading()).toBe('Import 1 note?');
+    await click(button('Cancel'));
+    expect(dialogTexts()).toEqual([]);
+  });
+
+  it("queues a file's error that the open panel's failure covers, before the files after it", async () => {
+    const host = await openBoard(installBoardHost());
+    const failPanel = await pickWithPanelOut(host);
+    await handOver(host, { '/broken.quillet': new Uint8Array([1, 2, 3]), '/next.quillet': noteFileOf(1) });
+    const brokenError = "Can't import that filebroken.quillet";
+    expect(dialogTexts()[0]).toContain(brokenError);
+
+    await failPanel();
+    expect(dialogTexts()).toEqual([PICK_ERROR]);
+    await click(button('OK'));
+    expect(dialogTexts()[0]).toContain(brokenError);
+    await click(button('OK'));
+    expect(heading()).toBe('Import 1 note?');
+    await click(button('Cancel'));
+    expect(dialogTexts()).toEqual([]);
+  });
+
+  it('does not show a preview again whose import ended while the open panel failure covered it', async () => {
+    const host = await openBoard(installBoardHost());
+    const failPanel = await pickWithPanelOut(host);
+    await handOver(host, { '/one.quillet': noteFileOf(1) });
+    const saved = holdNext(host, 'save_note');
+    await click(button('Import'));
+
+    await failPanel();
+    expect(dialogTexts()).toEqual([PICK_ERROR]);
+    await act(async () => saved());
+    await settle();
+    expect(toastText()).toBe('Imported 1 note.');
+    expect(dialogTexts()).toEqual([PICK_ERROR]);
+    await click(button('OK'));
+    expect(dialogTexts()).toEqual([]);
+    expect(host.notes).toHaveLength(1);
   });
 
   it('queues a picked file and imports it', async () => {

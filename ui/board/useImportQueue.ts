@@ -14,12 +14,17 @@ export interface ImportQueue {
   runImport: () => Promise<void>;
 }
 
+// A file waits to be prepared when its turn comes; a dialog pushed back by the open panel's
+// failure waits as it was.
+type Waiting = { file: OpenedFile } | { dialog: ImportDialogState };
+
 export function useImportQueue(reloadNotes: () => Promise<void>, showToast: (text: string) => void): ImportQueue {
   const [dialog, setDialogState] = useState<ImportDialogState | null>(null);
   const shown = useRef<ImportDialogState | null>(null);
-  const queue = useRef<OpenedFile[]>([]);
+  const queue = useRef<Waiting[]>([]);
   // True from taking a file off the queue until the queue is found empty.
   const busy = useRef(false);
+  const preparing = useRef(false);
   const importing = useRef(false);
 
   const setDialog = useCallback((next: ImportDialogState | null) => {
@@ -28,26 +33,36 @@ export function useImportQueue(reloadNotes: () => Promise<void>, showToast: (tex
   }, []);
 
   const showNextImport = useCallback(async () => {
-    const file = queue.current.shift();
-    if (!file) {
+    const next = queue.current.shift();
+    if (!next) {
       busy.current = false;
       return;
     }
     busy.current = true;
-    setDialog(await prepareImport(file));
+    if ('dialog' in next) {
+      setDialog(next.dialog);
+      return;
+    }
+    preparing.current = true;
+    const prepared = await prepareImport(next.file);
+    preparing.current = false;
+    // The open panel's failure came up meanwhile: this file's dialog comes right after it.
+    if (shown.current) queue.current.unshift({ dialog: prepared });
+    else setDialog(prepared);
   }, [setDialog]);
 
   const queueImports = useCallback(
     (files: OpenedFile[]) => {
-      queue.current.push(...files);
+      queue.current.push(...files.map((file) => ({ file })));
       if (!busy.current) void showNextImport();
     },
     [showNextImport],
   );
 
+  // A dialog still being prepared shows itself when it is ready.
   const closeImportDialog = useCallback(() => {
     setDialog(null);
-    void showNextImport();
+    if (!preparing.current) void showNextImport();
   }, [setDialog, showNextImport]);
 
   const importPaths = useCallback(
@@ -55,16 +70,15 @@ export function useImportQueue(reloadNotes: () => Promise<void>, showToast: (tex
     [queueImports],
   );
 
-  // The open dialog's failure is shown at once, not through the queue, without a file name.
-  // While it is shown the board is busy, so files arriving meanwhile wait for it to close; a file
-  // whose preview came up while the open dialog was out is shown again after it.
+  // The open panel's failure is shown at once, not through the queue, without a file name. The
+  // dialog it covers waits at the head of the queue; while it is shown the board is busy, so
+  // files arriving meanwhile wait for it to close.
   const pickImportFile = useCallback(async () => {
     try {
       const file = await pickNoteFile();
       if (file) queueImports([file]);
     } catch (failure) {
-      const displaced = shown.current;
-      if (displaced?.kind === 'preview') queue.current.unshift(displaced.source);
+      if (shown.current) queue.current.unshift({ dialog: shown.current });
       busy.current = true;
       setDialog({ kind: 'error', fileName: '', message: failureText(failure, READ_FAILED_TEXT) });
     }
@@ -81,8 +95,9 @@ export function useImportQueue(reloadNotes: () => Promise<void>, showToast: (tex
       for (const item of plan.items) await saveNote(item.note);
       await reloadNotes();
       showToast(importedToast(plan.count));
-      // Closed by hand meanwhile: the dialog now shown belongs to the next file.
       if (shown.current === preview) closeImportDialog();
+      // Covered meanwhile by the open panel's failure: done, so it is not shown again.
+      else queue.current = queue.current.filter((waiting) => !('dialog' in waiting && waiting.dialog === preview));
     } finally {
       importing.current = false;
     }

@@ -27,6 +27,8 @@ export interface BoardHost {
   update: UpdateInfo | null;
   // Runs at each take of the pending paths, before the host answers.
   onTake?: () => void;
+  // The next call of each command here waits for its promise before it is answered.
+  held: Map<string, Promise<void>>;
 }
 
 export const WORK_AREA: WireMonitor = {
@@ -49,10 +51,14 @@ export function installBoardHost(notes: Note[] = [], layout: LayoutMap = {}): Bo
     files: new Map(),
     pickedPath: null,
     update: null,
+    held: new Map(),
   };
   host.bridge = installFakeBridge(async (cmd, args) => {
     host.calls.push([cmd, args instanceof Uint8Array ? args : structuredClone(args)]);
     const a = args as Record<string, unknown>;
+    const hold = host.held.get(cmd);
+    host.held.delete(cmd);
+    await hold;
     if (host.failing.has(cmd)) throw `${cmd} failed`;
     const stored = answerNoteCommand(host, cmd, a);
     if (stored !== NOT_A_NOTE_COMMAND) return stored;
@@ -83,6 +89,13 @@ export function installBoardHost(notes: Note[] = [], layout: LayoutMap = {}): Bo
     }
   });
   return host;
+}
+
+// Holds the next call of the command; the returned function lets it be answered.
+export function holdNext(host: BoardHost, cmd: string): () => void {
+  let release = () => undefined as void;
+  host.held.set(cmd, new Promise((resolve) => (release = resolve)));
+  return release;
 }
 
 export const commands = (host: BoardHost, ...names: string[]) =>
