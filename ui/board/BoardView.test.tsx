@@ -160,6 +160,37 @@ describe('board view', () => {
     expect(toastText()).toBe('Saved 2 notes.');
   });
 
+  it('clears the selected tag once no note carries it, so every note shows again', async () => {
+    const host = await openBoard(
+      installBoardHost([note('alpha', { tags: ['work'] }), note('beta', { tags: ['home'] }), note('gamma')]),
+    );
+    const chips = () => [...document.querySelectorAll('.chip')].map((chip) => `${chip.textContent}:${chip.className}`);
+    await click(button('#work'));
+    expect(cardTitles()).toEqual(['alpha']);
+
+    await click(screen.getByTitle('Delete note'));
+    await click(button('OK'));
+    expect(chips()).toEqual(['All:chip on', '#home:chip']);
+    expect(cardTitles()).toEqual(['beta', 'gamma']);
+    await click(button('+ New note'));
+    expect(cardTitles()).toHaveLength(3);
+
+    // Removed elsewhere (a note window, sync): the change event brings the tag's end.
+    await click(button('#home'));
+    host.notes = host.notes.map((stored) => ({ ...stored, tags: [] }));
+    await act(async () => host.bridge.deliver('notes-changed', ''));
+    await advance(RELOAD_GAP_MS);
+    expect(document.querySelector('.tag-row')).toBeNull();
+    expect(cardTitles()).toHaveLength(3);
+
+    // A tag that comes back is not selected again by itself.
+    host.notes[0] = { ...host.notes[0]!, tags: ['home'] };
+    await act(async () => host.bridge.deliver('notes-changed', ''));
+    await advance(RELOAD_GAP_MS);
+    expect(chips()).toEqual(['All:chip on', '#home:chip']);
+    expect(cardTitles()).toHaveLength(3);
+  });
+
   it('closes a menu when the pointer leaves it', async () => {
     await openBoard(installBoardHost());
     await click(button('Import ▾'));

@@ -30,6 +30,7 @@ import { exportAllEntry, exportShownEntry, type ExportEntry } from './exportEntr
 import { ImportDialog } from './ImportDialogs';
 import { exportNotesFile } from '../note-files/noteFileHost';
 import { newNoteFromBoard, openNoteFromBoard } from './noteOpening';
+import { useSelectedTag } from './selectedTag';
 import { TagRow } from './TagRow';
 import { UpdateDialog } from './UpdateDialog';
 import { useBoardKeys } from './useBoardKeys';
@@ -57,7 +58,6 @@ export function BoardView() {
   usePendingOpenImports(imports.importPaths);
 
   const [search, setSearch] = useState('');
-  const [selectedTag, setSelectedTag] = useState<string | null>(null);
   const [comingSoon, setComingSoon] = useState<ComingSoonKind | null>(null);
   const [aboutOpen, setAboutOpen] = useState(false);
   const closeAbout = useCallback(() => setAboutOpen(false), []);
@@ -68,6 +68,7 @@ export function BoardView() {
   const confirmation = usePageDialog();
 
   const tags = useMemo(() => collectTags(notes), [notes]);
+  const [selectedTag, setSelectedTag] = useSelectedTag(tags);
   // The sort is stable, so filtering the sorted notes gives the order sorting the filtered ones would,
   // and a keystroke does not sort again.
   const sorted = useMemo(() => sortNotesForBoard(notes), [notes]);
