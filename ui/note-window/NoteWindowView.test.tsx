@@ -383,6 +383,53 @@ describe('close, export and delete', () => {
     expect(commands(host, 'save_note', 'set_layout_entry')).toEqual([]);
   });
 
+  describe('in a collapsed window', () => {
+    const sizes = (host: Host) => commands(host, 'plugin:window|set_size').map(([, args]) => args);
+    const expanded = { width: 320, height: 340, unit: 'logical' };
+    const collapsed = { width: 320, height: 44, unit: 'logical' };
+
+    async function openCollapsed() {
+      const host = installHost([{ ...base, collapsed: true }]);
+      host.inner = { width: 320, height: 44 };
+      await openView(host);
+      return host;
+    }
+
+    it('opens the window for the delete question, and closes it again on Cancel', async () => {
+      const host = await openCollapsed();
+      await click(button('Delete note'));
+      expect(sizes(host)).toEqual([expanded]);
+      expect(screen.getByRole('alertdialog').textContent).toContain("Delete this note? This can't be undone.");
+      host.inner = { width: 320, height: 340 };
+      await click(screen.getByText('Cancel'));
+      expect(sizes(host)).toEqual([expanded, collapsed]);
+      expect(commands(host, 'delete_note')).toEqual([]);
+      expect(document.querySelector('.note')!.classList.contains('collapsed')).toBe(true);
+    });
+
+    it.each([
+      ['stays open when the deletion is under way', false, [expanded]],
+      ['closes again when the deletion fails', true, [expanded, collapsed]],
+    ])('after OK the window %s', async (_name, fails, expected) => {
+      const host = await openCollapsed();
+      if (fails) host.failing.add('delete_note');
+      await click(button('Delete note'));
+      await click(screen.getByText('OK'));
+      expect(commands(host, 'delete_note').map(([, args]) => args)).toEqual([{ id: 'n1' }]);
+      expect(sizes(host)).toEqual(expected);
+    });
+
+    it('opens the window for an export failure message', async () => {
+      const host = await openCollapsed();
+      host.failing.add('write_file_bytes');
+      await click(button('Export this note as a Quillet file…'));
+      expect(screen.getByRole('dialog').textContent).toContain('Could not save the file.');
+      expect(sizes(host)).toEqual([expanded]);
+      await click(screen.getByText('OK'));
+      expect(sizes(host)).toEqual([expanded, collapsed]);
+    });
+  });
+
   it('saves again after a failed deletion, but no longer its geometry', async () => {
     const host = installHost([base]);
     await openView(host);

@@ -17,13 +17,26 @@ export async function readGeometry(): Promise<Geometry> {
   return { x: position.x, y: position.y, w: size.width, h: size.height };
 }
 
-// The width stays; collapsing first remembers the height to restore, even if the resize fails.
-export async function resizeForCollapse(collapsing: boolean, expandedHeight: { current: number }): Promise<void> {
+// The window's inner height as it is now, and a change of it to logical pixels that keeps the width.
+async function innerHeight() {
   const win = await currentWindow();
   const { LogicalSize } = await loadDpiModule();
   const scale = await win.getScaleFactor();
   const size = await win.getInnerSize();
-  if (collapsing) expandedHeight.current = rememberedHeight(size.height, scale);
-  const height = collapsing ? COLLAPSED_HEIGHT : expandedHeight.current;
-  await win.setInnerSize(new LogicalSize(size.width / scale, height));
+  return {
+    physical: size.height,
+    scale,
+    set: (height: number) => win.setInnerSize(new LogicalSize(size.width / scale, height)),
+  };
+}
+
+// Collapsing first remembers the height to restore, even if the resize fails.
+export async function resizeForCollapse(collapsing: boolean, expandedHeight: { current: number }): Promise<void> {
+  const height = await innerHeight();
+  if (collapsing) expandedHeight.current = rememberedHeight(height.physical, height.scale);
+  await height.set(collapsing ? COLLAPSED_HEIGHT : expandedHeight.current);
+}
+
+export async function setInnerHeight(logicalHeight: number): Promise<void> {
+  await (await innerHeight()).set(logicalHeight);
 }

@@ -6,8 +6,8 @@ import { hasNativeHost } from '../host';
 import { deleteNote, saveNote, setLayoutEntry, type Geometry } from '../notes/bridge';
 import { noteTitle } from '../notes/text';
 import type { PageDialog } from '../shell/usePageDialog';
-import { currentWindow, resizeForCollapse } from './noteHostWindow';
-import { exportFailureText, INITIAL_EXPANDED_HEIGHT } from './noteWindowRules';
+import { currentWindow, resizeForCollapse, setInnerHeight } from './noteHostWindow';
+import { COLLAPSED_HEIGHT, exportFailureText, INITIAL_EXPANDED_HEIGHT } from './noteWindowRules';
 import type { StoredNote } from './useStoredNote';
 import { useGeometrySaving } from './useGeometrySaving';
 
@@ -53,6 +53,16 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
     if (hasNativeHost()) resizeForCollapse(collapsed, expandedHeight).catch(ignore);
   }, [latestNote, updateNote]);
 
+  // A collapsed window is too low for a page dialog: it takes its expanded height while one is
+  // shown. The returned function gives the height back, unless the note was expanded meanwhile.
+  const makeRoomForDialog = useCallback(async (): Promise<() => void> => {
+    if (!hasNativeHost() || !latestNote.current?.collapsed) return ignore;
+    await setInnerHeight(expandedHeight.current).catch(ignore);
+    return () => {
+      if (latestNote.current?.collapsed) setInnerHeight(COLLAPSED_HEIGHT).catch(ignore);
+    };
+  }, [latestNote]);
+
   // Save, then mark the entry closed, then close; a failure leaves the window open. Once a deletion
   // has started (a page that could not close itself stays), the note is not stored again.
   const closeNote = useCallback(async () => {
@@ -74,14 +84,19 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
       if (!noteDeleted.current) await saveNote(current);
       await exportNotesFile([current], noteTitle(current));
     } catch (failure) {
+      const giveRoomBack = await makeRoomForDialog();
       await showMessage(exportFailureText(failure));
+      giveRoomBack();
     }
-  }, [latestNote, noteDeleted, showMessage]);
+  }, [latestNote, noteDeleted, showMessage, makeRoomForDialog]);
 
-  // Nothing of this window may store the note once the deletion has started.
+  // Nothing of this window may store the note once the deletion has started. A confirmed deletion
+  // ends the window, so it keeps the room it took for the question unless the deletion fails.
   const deleteThisNote = useCallback(async () => {
     const current = latestNote.current;
-    if (!current || !(await confirm(DELETE_QUESTION))) return;
+    if (!current) return;
+    const giveRoomBack = await makeRoomForDialog();
+    if (!(await confirm(DELETE_QUESTION))) return giveRoomBack();
     closing.current = true;
     noteDeleted.current = true;
     cancelSave();
@@ -89,10 +104,11 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
       await deleteNote(current.id);
     } catch {
       noteDeleted.current = false;
+      giveRoomBack();
       return;
     }
     if (!hasNativeHost()) closePage();
-  }, [latestNote, noteDeleted, cancelSave, confirm]);
+  }, [latestNote, noteDeleted, cancelSave, confirm, makeRoomForDialog]);
 
   return { togglePin, toggleCollapse, closeNote, exportThisNote, deleteThisNote };
 }
