@@ -141,6 +141,34 @@ class FirstLaunchImportTests(BoardCase):
         self.assertEqual(self.stored_notes(), [note("s1", "<p>Groceries</p>")])
 
 
+class TagFilterTests(BoardCase):
+    """The tag filter lets go of a tag that no note carries any more."""
+
+    def before_launch(self):
+        self.seed([note("w1", "<p>Quarterly report</p>", tags=["work"]), note("h1", "<p>Plant tomatoes</p>", tags=["home"])])
+
+    def chips(self):
+        return self.js("return Array.from(document.querySelectorAll('.chip'), (c) => c.textContent + ':' + c.className);")
+
+    def test_deleting_the_only_note_of_the_selected_tag_shows_every_note_again(self):
+        self.wait_for_text(".board-foot", "2 notes · saved only on this computer · quick capture Ctrl+Shift+N")
+        self.click(".chip", "#work")
+        wait_until(lambda: self.texts(".card h3") == ["Quarterly report"], "the filtered cards")
+
+        self.click(".card .mini", "Delete")
+        self.click(".page-dialog button", "OK")
+        wait_until(lambda: [n["id"] for n in self.stored_notes()] == ["h1"], "the note to be deleted")
+        wait_until(lambda: self.texts(".card h3") == ["Plant tomatoes"], "the other note's card")
+        self.assertEqual(self.chips(), ["All:chip on", "#home:chip"])
+        self.assertEqual(self.texts(".empty"), [])
+
+        self.click(".btn.primary", "+ New note")
+        wait_until(lambda: len(self.stored_notes()) == 2, "the new note in notes.json")
+        wait_until(lambda: len(self.texts(".card")) == 2, "the new note's card")
+        self.assertEqual(self.texts(".board-foot"),
+                         ["2 notes · saved only on this computer · quick capture Ctrl+Shift+N"])
+
+
 # Saved geometry (x, y, inner w, inner h) of the seeded notes; the layout map's order is its sorted keys.
 FIRST = {"x": 100, "y": 120, "w": 300, "h": 260, "open": True}
 CLOSED = {"x": 500, "y": 200, "w": 320, "h": 340, "open": False}

@@ -1,5 +1,6 @@
 """A note window of the real executable: typing reaches the store, the close button and the saved geometry."""
 
+import contextlib
 import json
 import re
 import subprocess
@@ -85,6 +86,72 @@ class NoteWindowTests(DrivenCase):
                 "await hostBridge.invoke('open_note_window', {id: args[0], geo: {x: e.x, y: e.y, w: e.w, h: e.h}});",
                 note_id)
         self.assertEqual(absolute_geometry(self.env, self.note_window()), (210, 170, 360, 300))
+
+    def switch_to_note_page(self, note_id):
+        """Points the WebDriver session at the note's page once it shows its bar."""
+        def found():
+            for handle in self.page.window_handles:
+                self.page.switch_to.window(handle)
+                if self.page.execute_script("return location.search === arguments[0] && "
+                                            "!!document.querySelector('.note-bar');", "?note=" + note_id):
+                    return True
+            return False
+
+        wait_until(found, f"the page of {note_id}")
+
+    def press(self, title):
+        """Clicks the page's button with that title or text, as a user would."""
+        from selenium.webdriver.common.by import By
+
+        wait_until(lambda: self.page.find_elements(By.XPATH, f"//button[@title='{title}' or text()='{title}']"),
+                   f"the button {title!r}")
+        self.page.find_element(By.XPATH, f"//button[@title='{title}' or text()='{title}']").click()
+
+    def dialog_box(self):
+        """The in-page dialog's box (left, top, right, bottom) and the page's (width, height), or None."""
+        return self.js("const box = document.querySelector('.page-dialog');"
+                       "if (!box) return null;"
+                       "const r = box.getBoundingClientRect();"
+                       "return [[r.left, r.top, r.right, r.bottom], [innerWidth, innerHeight]];")
+
+    def test_a_collapsed_window_shows_the_whole_delete_question(self):
+        note_id, window = self.capture()
+        self.switch_to_note_page(note_id)
+        self.press("Collapse")
+        wait_until(lambda: harness.window_geometry(self.env, window)[1] == 44, "the collapsed window")
+
+        self.press("Delete note")
+
+        def readable():
+            shown = self.dialog_box()
+            if not shown:
+                return None
+            (left, top, right, bottom), (width, height) = shown
+            return 0 <= left and 0 <= top and right <= width and bottom <= height and shown
+
+        with contextlib.suppress(AssertionError):
+            wait_until(readable, "the whole question inside the window")
+        shown = self.dialog_box()
+        self.assertTrue(readable(), shown)
+        # The page's height is the X window's: the question is on the screen, not only in the page.
+        self.assertGreaterEqual(harness.window_geometry(self.env, window)[1], shown[0][3])
+        self.assertEqual(self.js("return document.querySelector('.page-dialog-text').textContent;"),
+                         "Delete this note? This can't be undone.")
+
+        self.press("Cancel")
+        wait_until(lambda: harness.window_geometry(self.env, window)[1] == 44, "the window collapsed again")
+        self.assertIsNone(self.dialog_box())
+        self.assertTrue(self.notes()[0]["collapsed"])
+
+        self.press("Delete note")
+        wait_until(readable, "the question again")
+        from selenium.common.exceptions import NoSuchWindowException
+
+        # The deletion destroys the window while the click is still being answered.
+        with contextlib.suppress(NoSuchWindowException):
+            self.press("OK")
+        wait_until(lambda: self.notes() == [], "the note to be deleted")
+        wait_until(lambda: not harness.visible_windows(self.env, "Quillet note"), "the window to go")
 
 
 if __name__ == "__main__":
