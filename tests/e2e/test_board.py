@@ -145,10 +145,12 @@ class TagFilterTests(BoardCase):
     """The tag filter lets go of a tag that no note carries any more."""
 
     def before_launch(self):
-        self.seed([note("w1", "<p>Quarterly report</p>", tags=["work"]), note("h1", "<p>Plant tomatoes</p>", tags=["home"])])
+        self.seed([note("w1", "<p>Quarterly report</p>", tags=["work"]),
+                   note("h1", "<p>Plant tomatoes</p>", tags=["home"])])
 
     def chips(self):
-        return self.js("return Array.from(document.querySelectorAll('.chip'), (c) => c.textContent + ':' + c.className);")
+        return self.js("return Array.from(document.querySelectorAll('.chip'),"
+                       "  (chip) => chip.textContent + ':' + chip.className);")
 
     def test_deleting_the_only_note_of_the_selected_tag_shows_every_note_again(self):
         self.wait_for_text(".board-foot", "2 notes · saved only on this computer · quick capture Ctrl+Shift+N")

@@ -441,7 +441,7 @@ describe('board imports', () => {
   it.each([
     ['while the file is still being prepared', false],
     ['after the file was prepared', true],
-  ])('shows the open panel failure, and a handed-over file prepared meanwhile after it, closed %s', async (_case, late) => {
+  ])('shows the open panel failure, then a handed-over file prepared meanwhile, closed %s', async (_case, late) => {
     const host = await openBoard(installBoardHost());
     const failPanel = await pickWithPanelOut(host);
     const prepared = holdNext(host, 'list_notes');
