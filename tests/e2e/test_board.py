@@ -170,6 +170,34 @@ class TagFilterTests(BoardCase):
         self.assertEqual(self.texts(".board-foot"),
                          ["2 notes · saved only on this computer · quick capture Ctrl+Shift+N"])
 
+    def test_removing_the_selected_tag_in_its_note_window_shows_every_note_again(self):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.common.keys import Keys
+
+        self.wait_for_text(".board-foot", "2 notes · saved only on this computer · quick capture Ctrl+Shift+N")
+        self.click(".chip", "#work")
+        wait_until(lambda: self.texts(".card h3") == ["Quarterly report"], "the filtered cards")
+        board = self.page.current_window_handle
+        self.click(".card .mini", "Open")
+
+        def note_page():
+            for handle in self.page.window_handles:
+                self.page.switch_to.window(handle)
+                if self.page.execute_script("return location.search === '?note=w1' && "
+                                            "!!document.querySelector('.note-tags input');"):
+                    return True
+            return False
+
+        wait_until(note_page, "the note window's page")
+        tags = self.page.find_element(By.CSS_SELECTOR, ".note-tags input")
+        tags.click()
+        tags.send_keys(Keys.END, *[Keys.BACKSPACE] * len("#work"), Keys.ENTER)
+        wait_until(lambda: self.stored_notes()[0]["tags"] == [], "the tag removed in notes.json")
+
+        self.page.switch_to.window(board)
+        wait_until(lambda: len(self.texts(".card")) == 2, "every card")
+        self.assertEqual(self.chips(), ["All:chip on", "#home:chip"])
+
 
 # Saved geometry (x, y, inner w, inner h) of the seeded notes; the layout map's order is its sorted keys.
 FIRST = {"x": 100, "y": 120, "w": 300, "h": 260, "open": True}
