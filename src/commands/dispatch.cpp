@@ -42,9 +42,9 @@ std::optional<host::CommandReply> too_deep(const host::CommandRequest& request, 
 }
 
 host::CommandReply list_notes_command(host::CommandRequest& request) {
-  auto list = list_notes(request.handle);
+  auto list = list_notes_text(request.handle);
   if (!list) return host::CommandReply::error(list.error());
-  return host::CommandReply::json(sorted_compact_json(list.value().document()));
+  return host::CommandReply::json(std::move(list).value());
 }
 
 // Answers once the write holding the note is durable, so saves from several pages overlap.

@@ -7,6 +7,8 @@
 
 #include "host/detached_thread.h"
 #include "note_windows/note_window.h"
+#include "store/json_file_text.h"
+#include "store/last_write.h"
 #include "store/note_files.h"
 #include "store/notes_splice.h"
 #include "store/store.h"
@@ -92,6 +94,19 @@ host::Result<ParsedJson> list_notes(const host::HostHandle& handle) {
   handle.get_state<Store>().saves.wait_for_earlier();
   auto lock = take_store(handle);
   return load_notes(handle);
+}
+
+host::Result<std::string> list_notes_text(const host::HostHandle& handle) {
+  Store& store = handle.get_state<Store>();
+  store.saves.wait_for_earlier();
+  auto lock = take_store(handle);
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  if (std::optional<FileText> own = read_last_write(store.last_notes_write, path.value()))
+    return compact_notes(own->view(), *store.last_notes_write);
+  auto list = load_notes(handle);
+  if (!list) return host::fail(list.error());
+  return sorted_compact_json(list.value().document());
 }
 
 void queue_save(const host::HostHandle& handle, const host::JsonValue& note, std::optional<std::string> source,

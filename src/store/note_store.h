@@ -17,6 +17,9 @@ namespace quillet {
 
 // Every stored element, in order: a document whose root is an array.
 host::Result<ParsedJson> list_notes(const host::HostHandle& handle);
+// The same as the command's compact answer. When the file is the store's own last write, its text
+// is reused as it stands, without parsing it.
+host::Result<std::string> list_notes_text(const host::HostHandle& handle);
 // Replaces the first stored note with the same id in place, or appends; then emits
 // "notes-changed" with the source ("" when none). Saves that arrive while a write is in progress
 // go into the next write together; each answers only once that write is durable.

@@ -1,12 +1,10 @@
 #include "store/notes_splice.h"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 
-#include "store/json_file_read.h"
 #include "store/json_file_text.h"
+#include "store/last_write.h"
 #include "store/note_files.h"
 #include "store/notes_text_writer.h"
 
@@ -26,17 +24,11 @@ struct Piece {
 std::optional<host::Result<void>> splice_saves(std::optional<NotesWriteRecord>& record,
                                                const std::filesystem::path& path,
                                                const std::vector<const host::JsonValue*>& notes) {
+  std::optional<FileText> read = read_last_write(record, path);
+  if (!read) return std::nullopt;
   std::optional<NotesWriteRecord> last = std::move(record);
   record.reset();
-  if (!last || last->path != path) return std::nullopt;
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || stamp_of(info) != last->stamp) return std::nullopt;
-  auto read = read_whole_file(path);
-  if (!read) return std::nullopt;
-  std::string_view old = read.value().view();
-  TextChecksum checksum;
-  checksum.add(old);
-  if (checksum.value() != last->checksum) return std::nullopt;
+  std::string_view old = read->view();
 
   std::vector<Piece> pieces;
   pieces.reserve(last->elements.size() + notes.size());

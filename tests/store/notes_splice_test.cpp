@@ -1,6 +1,6 @@
-// A save reuses the text of the notes it does not touch when the file is the store's own last
-// write; these check that its bytes are those of the full read-modify-write, and that a file
-// changed by anyone else is read in full again.
+// A save reuses the text of the notes it does not touch, and the list answer the file's text, when
+// the file is the store's own last write; these check that both give the bytes of the full path,
+// and that a file changed by anyone else is read in full again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -59,12 +59,16 @@ TEST(NotesSpliceTest, EachSaveWritesTheBytesOfTheFullPath) {
       R"({"id":"c","id":"d","html":"the last id counts"})",
       R"({"id":"b","html":"replaced in its place"})",
       R"({"id":"d","html":"replaces the note whose last id is d"})",
+      R"({"id":"q","html":"back\\slash \" end\\","k":" spaced : [ ] ","l":[ 1 , { } ]})",
   };
   testing::StoreApp store;
   host::JsonDocument model = json("[]");
   for (const std::string& note : saves) {
     save(store, model, note);
     EXPECT_EQ(store.file(), full_text(model)) << "after saving " << note;
+    auto listed = list_notes_text(store.handle);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    EXPECT_EQ(listed.value(), sorted_compact_json(model)) << "after saving " << note;
   }
 }
 
@@ -127,6 +131,9 @@ TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
     auto seen = list_notes(store.handle);
     ASSERT_TRUE(seen.ok()) << seen.error();
     host::JsonDocument model = json(sorted_compact_json(seen.value().document()));
+    auto listed = list_notes_text(store.handle);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    EXPECT_EQ(listed.value(), sorted_compact_json(model));
     save(store, model, R"({"id":"f"})");
     EXPECT_EQ(store.file(), full_text(model));
   }
