@@ -5,8 +5,10 @@ URI scheme the way the program serves its assets (bench/scheme_reference.cpp), r
 the same run.
 
 The program starts with no notes; each notes file is put in place once the board is up, so only the
-measured calls read it. The page's clock (performance.now()) gives the times. Run under
-dbus-run-session. Prints figures only; never judges them.
+measured calls read it. The first call reads a file another program wrote (as at start); then the page
+saves one small note, and the later calls read the store's own last write (as the board does after
+every save). The page's clock (performance.now()) gives the times. Run under dbus-run-session. Prints
+figures only; never judges them.
 """
 
 import argparse
@@ -39,6 +41,8 @@ const parsed = performance.now();
 return [called - started, fetched - called, parsed - fetched, text.length, notes.length, again.length];
 """
 
+SAVE_SCRIPT = "await window.hostBridge.invoke('save_note', { note: { id: 'bench-note', html: '<p>saved</p>' } });"
+
 
 def program_runs(executable, stores, runs):
     """For each (count, notes file): `runs` times of the bridge's call and of its two halves."""
@@ -57,11 +61,14 @@ def program_runs(executable, stores, runs):
             os.replace(path, os.path.join(data, "notes.json"))
             results[count] = []
             for run in range(runs):
+                if run == 1:
+                    harness.run_async(page, SAVE_SCRIPT)
+                expected = count + (run > 0)
                 call, fetch, parse, chars, listed, parsed = harness.run_async(page, CALL_SCRIPT)
-                if listed != count or parsed != count:
-                    raise RuntimeError(f"listed {listed} and {parsed} notes, expected {count}")
+                if listed != expected or parsed != expected:
+                    raise RuntimeError(f"listed {listed} and {parsed} notes, expected {expected}")
                 results[count].append((call, fetch, parse, chars))
-                print(f"program, {count} notes, run {run + 1}: call {call:.0f} ms "
+                print(f"program, {count} notes, {'after a save' if run else 'file from elsewhere'}: call {call:.0f} ms "
                       f"(answer bytes {fetch:.0f} ms, parse {parse:.0f} ms, {chars / 1e6:.1f} M characters)",
                       flush=True)
         return results
@@ -127,14 +134,17 @@ def main():
     print(f"list_notes answer reaching the page, {args.runs} runs; ms, median (min-max)")
     rows = []
     for count in counts:
-        calls = [call for call, *_ in program[count]]
-        fetches = [fetch for _, fetch, _, _ in program[count]]
-        parses = [parse for _, _, parse, _ in program[count]]
         ref_fetches = [fetch for fetch, _, _ in references[count]]
         ref_parses = [parse for _, parse, _ in references[count]]
-        ratio = statistics.median(fetches) / max(statistics.median(ref_fetches), 1)
-        rows.append([f"{count} inked notes", spread(calls), spread(fetches), spread(parses),
-                     spread(ref_fetches), spread(ref_parses), f"{ratio:.2f}"])
+        for label, runs in (("file from elsewhere", program[count][:1]), ("after a save", program[count][1:])):
+            if not runs:
+                continue
+            calls = [call for call, *_ in runs]
+            fetches = [fetch for _, fetch, _, _ in runs]
+            parses = [parse for _, _, parse, _ in runs]
+            ratio = statistics.median(fetches) / max(statistics.median(ref_fetches), 1)
+            rows.append([f"{count} inked notes, {label}", spread(calls), spread(fetches), spread(parses),
+                         spread(ref_fetches), spread(ref_parses), f"{ratio:.2f}"])
     print_table(["", "invoke to parsed answer", "command bytes", "parse", "asset-path bytes", "parse",
                    "command/asset bytes"], rows)
     print(f"load average: {' '.join(f'{value:.1f}' for value in os.getloadavg())}")
