@@ -30,7 +30,8 @@ LIMIT = 300  # seconds; a guard against hangs, never a measured quantity
 # The bridge's whole call, then the same request made by hand to split it: answer bytes, then parse.
 CALL_SCRIPT = r"""
 const started = performance.now();
-const notes = await window.hostBridge.invoke('list_notes');
+// Only the count is kept, so the split below does not run beside a heap holding this answer.
+const listed = (await window.hostBridge.invoke('list_notes')).length;
 const called = performance.now();
 const response = await fetch('ipc://localhost/list_notes', {
   method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
@@ -38,7 +39,7 @@ const text = await response.text();
 const fetched = performance.now();
 const again = JSON.parse(text);
 const parsed = performance.now();
-return [called - started, fetched - called, parsed - fetched, text.length, notes.length, again.length];
+return [called - started, fetched - called, parsed - fetched, text.length, listed, again.length];
 """
 
 SAVE_SCRIPT = "await window.hostBridge.invoke('save_note', { note: { id: 'bench-note', html: '<p>saved</p>' } });"
