@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Whole-program start-up benchmark: time from exec until the board window is mapped, and the PSS of
-the whole process tree (the program plus WebKit's web and network processes) once the page has settled.
+the whole process tree (the program plus WebKit's web and network processes) once the page has settled,
+beside the same figures of a minimal GTK + WebKit window (bench/minimal_window.cpp) measured the same
+way in the same run.
 
-Each run gets a fresh HOME and XDG folders and its own session bus; one Xvfb serves all runs.
-Everything started here is ended on every exit path. Prints figures only; never judges them.
+Each run gets a fresh HOME and XDG folders and its own session bus; one Xvfb serves all runs, and the
+two programs take turns. Everything started here is ended on every exit path. Prints figures only;
+never judges them.
 """
 
 import argparse
@@ -21,14 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import Xvfb, kill_group  # noqa: E402
 
 WINDOW_TITLE = "Quillet"
+MINIMAL_TITLE = "Minimal WebKit window"
 MAP_LIMIT = 60  # seconds; a guard against hangs, not a measured quantity
-
-# Medians of 5 on this machine (Xvfb, whole process tree), from the design notes.
-REFERENCES = [
-    ("minimal WebKitGTK window", "~140", "~190"),
-    ("xpad", "~130", "~63"),
-    ("KNotes", "~590", "~56 (+~180 services)"),
-]
 
 
 class Interrupted(Exception):
@@ -91,14 +88,14 @@ def command_name(pid):
         return "?"
 
 
-def window_mapped(display):
+def window_mapped(display, title=WINDOW_TITLE):
     result = subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--name", f"^{WINDOW_TITLE}$"],
+        ["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
         env={**os.environ, "DISPLAY": display}, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     return result.returncode == 0 and result.stdout.strip() != b""
 
 
-def start_program(executable, display, root):
+def start_program(executable, display, root, args=()):
     """Starts the program in its own session bus with a fresh HOME and XDG folders under `root`.
 
     Returns the session's process and the line on which the shell reported the program's pid, right
@@ -113,7 +110,8 @@ def start_program(executable, display, root):
     env.update(DISPLAY=display, WEBKIT_DISABLE_DMABUF_RENDERER="1", NO_AT_BRIDGE="1")
     read_fd, write_fd = os.pipe()
     process = subprocess.Popen(
-        ["dbus-run-session", "--", "bash", "-c", f'echo $$ >&{write_fd}; exec "$0" {write_fd}>&-', executable],
+        ["dbus-run-session", "--", "bash", "-c", f'echo $$ >&{write_fd}; exec "$0" "$@" {write_fd}>&-', executable,
+         *args],
         env=env, pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(write_fd)
     with os.fdopen(read_fd) as reader:
@@ -121,7 +119,7 @@ def start_program(executable, display, root):
 
 
 @contextlib.contextmanager
-def running_program(executable, display):
+def running_program(executable, display, args=()):
     """Runs the program through start_program in a fresh temporary root.
 
     Yields the session's process, the program's pid and a set to which the caller adds the pids it
@@ -130,7 +128,7 @@ def running_program(executable, display):
     process = None
     seen = set()
     try:
-        process, line = start_program(executable, display, root)
+        process, line = start_program(executable, display, root, args)
         if not line.strip():
             raise RuntimeError("the program did not start")
         yield process, int(line), seen
@@ -142,15 +140,15 @@ def running_program(executable, display):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def one_run(executable, display, settle):
+def one_run(executable, display, settle, title=WINDOW_TITLE, args=()):
     """Returns (ms until mapped, PSS in KiB, process names) for one start of the program."""
-    with running_program(executable, display) as (process, program, seen):
+    with running_program(executable, display, args) as (process, program, seen):
         started = time.monotonic()
-        while not window_mapped(display):
+        while not window_mapped(display, title):
             if process.poll() is not None:
                 raise RuntimeError(f"the program ended (exit {process.returncode}) before its window was mapped")
             if time.monotonic() - started > MAP_LIMIT:
-                raise RuntimeError(f"no window titled {WINDOW_TITLE!r} after {MAP_LIMIT} s")
+                raise RuntimeError(f"no window titled {title!r} after {MAP_LIMIT} s")
         mapped_ms = (time.monotonic() - started) * 1000
 
         time.sleep(settle)
@@ -184,9 +182,11 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after mapping before measuring PSS")
     args = parser.parse_args()
     executable = os.path.abspath(args.executable or os.path.join(args.build_dir, "Quillet"))
-    if not os.access(executable, os.X_OK):
-        print(f"startup: no executable at {executable}", file=sys.stderr)
-        return 2
+    minimal = os.path.abspath(os.path.join(args.build_dir, "bench", "minimal_window"))
+    for path in (executable, minimal):
+        if not os.access(path, os.X_OK):
+            print(f"startup: no executable at {path}", file=sys.stderr)
+            return 2
     if args.runs < 1:
         print("startup: --runs must be at least 1", file=sys.stderr)
         return 2
@@ -195,15 +195,19 @@ def main():
         signal.signal(signum, on_signal)
 
     xvfb = None
-    maps, pss = [], []
+    programs = [("Quillet", executable, WINDOW_TITLE, ()),
+                ("minimal GTK+WebKit window", minimal, MINIMAL_TITLE, (MINIMAL_TITLE,))]
+    maps = {name: [] for name, *_ in programs}
+    pss = {name: [] for name, *_ in programs}
     try:
         xvfb = Xvfb("1920x1080x24")
         for index in range(args.runs):
-            mapped_ms, total_kib, names = one_run(executable, xvfb.display, args.settle)
-            maps.append(mapped_ms)
-            pss.append(total_kib / 1024)
-            print(f"run {index + 1}: mapped after {mapped_ms:.0f} ms, PSS {total_kib / 1024:.1f} MB "
-                  f"over {len(names)} processes ({', '.join(names)})", flush=True)
+            for name, path, title, extra in programs:
+                mapped_ms, total_kib, names = one_run(path, xvfb.display, args.settle, title, extra)
+                maps[name].append(mapped_ms)
+                pss[name].append(total_kib / 1024)
+                print(f"run {index + 1}, {name}: mapped after {mapped_ms:.0f} ms, PSS {total_kib / 1024:.1f} MB "
+                      f"over {len(names)} processes ({', '.join(names)})", flush=True)
     except (Interrupted, RuntimeError, OSError) as error:
         print(f"startup: {error}", file=sys.stderr)
         return 1
@@ -211,15 +215,15 @@ def main():
         if xvfb is not None:
             xvfb.stop()
 
+    def spread(values, digits):
+        return (f"{statistics.median(values):.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})")
+
     print()
-    print(f"Quillet start-up, {args.runs} runs (Xvfb, fresh HOME, whole process tree, PSS {args.settle:g} s after mapping)")
-    print_table(["", "median", "min", "max"], [
-        ["window mapped (ms)", f"{statistics.median(maps):.0f}", f"{min(maps):.0f}", f"{max(maps):.0f}"],
-        ["PSS (MB)", f"{statistics.median(pss):.1f}", f"{min(pss):.1f}", f"{max(pss):.1f}"],
-    ])
-    print()
-    print("Reference figures measured on this machine (medians of 5):")
-    print_table(["program", "window mapped (ms)", "PSS (MB)"], [list(line) for line in REFERENCES])
+    print(f"Start-up, {args.runs} runs each, taking turns (Xvfb, fresh HOME, whole process tree, "
+          f"PSS {args.settle:g} s after mapping); median (min-max)")
+    print_table(["program", "window mapped (ms)", "PSS (MB)"],
+                [[name, spread(maps[name], 0), spread(pss[name], 1)] for name, *_ in programs])
+    print(f"load average: {' '.join(f'{value:.1f}' for value in os.getloadavg())}")
     return 0
 
 

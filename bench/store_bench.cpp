@@ -2,12 +2,15 @@
 // same number of bytes written, synced and renamed with no JSON at all.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/app.h"
 #include "host/testing/fixtures.h"
@@ -86,7 +89,11 @@ void finish(benchmark::State& state, const Fixture& fixture) {
   state.counters["file_MB"] = static_cast<double>(fixture.file_size()) / 1e6;
 }
 
-// Updates a note in the middle of the list, so the file keeps its size.
+// As if another program had written the file last: the store reads and parses it in full.
+void forget_last_write(const Fixture& fixture) { fixture.handle.get_state<quillet::Store>().last_notes_write.reset(); }
+
+// Updates a note in the middle of the list, so the file keeps its size. The file is the store's own
+// last write, so the other notes' text is reused.
 void BM_SaveNote(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   host::JsonDocument note;
@@ -98,14 +105,66 @@ void BM_SaveNote(benchmark::State& state) {
   finish(state, fixture);
 }
 
-// The command's whole work: load under the lock, then the sorted compact reply.
+// The same save when the file was last written by someone else: the full read, parse and write.
+void BM_SaveNoteFullRead(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  host::JsonDocument note;
+  note.CopyFrom(fixture.list[fixture.list.Size() / 2], note.GetAllocator());
+  for (auto _ : state) {
+    forget_last_write(fixture);
+    auto saved = quillet::save_note(fixture.handle, note, "bench");
+    if (!saved.ok()) state.SkipWithError(saved.error().c_str());
+  }
+  finish(state, fixture);
+}
+
+// 50 saves of different notes handed over without waiting, as a first sync pull sends them; the
+// time of all 50 until the last is durable. Saves arriving during a write share the next one.
+void BM_SaveNotesQueued(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  constexpr int kSaves = 50;
+  std::vector<host::JsonDocument> notes(kSaves);
+  for (int i = 0; i < kSaves; ++i) notes[i].CopyFrom(fixture.list[i], notes[i].GetAllocator());
+  for (auto _ : state) {
+    std::mutex mutex;
+    std::condition_variable done;
+    int answered = 0;
+    for (const host::JsonDocument& note : notes) {
+      quillet::queue_save(fixture.handle, note, "bench", [&](const host::Result<void>& saved) {
+        if (!saved.ok()) state.SkipWithError(saved.error().c_str());
+        std::lock_guard lock(mutex);
+        ++answered;
+        done.notify_all();
+      });
+    }
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return answered == kSaves; });
+  }
+  finish(state, fixture);
+  state.counters["ms_per_save"] = benchmark::Counter(
+      static_cast<double>(kSaves), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The command's whole work: under the lock, the compact answer. The file is the store's own last
+// write, so its text is reused.
 void BM_ListNotes(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto list = quillet::list_notes(fixture.handle);
-    if (!list.ok()) state.SkipWithError(list.error().c_str());
-    std::string reply = quillet::sorted_compact_json(list.value().document());
-    benchmark::DoNotOptimize(reply.data());
+    auto reply = quillet::list_notes_text(fixture.handle);
+    if (!reply.ok()) state.SkipWithError(reply.error().c_str());
+    benchmark::DoNotOptimize(reply.value().data());
+  }
+  finish(state, fixture);
+}
+
+// The same answer from a file the store did not write last (the first list after start).
+void BM_ListNotesFullRead(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    forget_last_write(fixture);
+    auto reply = quillet::list_notes_text(fixture.handle);
+    if (!reply.ok()) state.SkipWithError(reply.error().c_str());
+    benchmark::DoNotOptimize(reply.value().data());
   }
   finish(state, fixture);
 }
@@ -141,7 +200,10 @@ void BM_Floor(benchmark::State& state) {
 #define STORE_BENCH(fn) BENCHMARK(fn)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()
 STORE_BENCH(BM_Floor);
 STORE_BENCH(BM_SaveNote);
+STORE_BENCH(BM_SaveNoteFullRead);
+STORE_BENCH(BM_SaveNotesQueued);
 STORE_BENCH(BM_ListNotes);
+STORE_BENCH(BM_ListNotesFullRead);
 STORE_BENCH(BM_DeleteNote);
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "host/testing/test_backend.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace host::testing {
 
@@ -73,17 +77,31 @@ AppBuilder test_builder(std::shared_ptr<TestBackend::Record> record) {
 
 namespace {
 
+// A command may answer later from another thread, as the program's own host allows.
 CommandReply dispatch(const HostHandle& handle, CommandRequest request) {
-  std::optional<CommandReply> answer;
-  int replies = 0;
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<CommandReply> reply;
+    int replies = 0;
+  };
+  auto answer = std::make_shared<Answer>();
   request.handle = handle;
-  request.reply = [&](CommandReply reply) {
-    ++replies;
-    answer = std::move(reply);
+  request.reply = [answer](CommandReply reply) {
+    {
+      std::lock_guard lock(answer->mutex);
+      if (++answer->replies == 1) answer->reply = std::move(reply);
+    }
+    answer->arrived.notify_all();
   };
   handle.shared().dispatch(request);
-  if (replies != 1) return CommandReply::error("test host: expected one reply, got " + std::to_string(replies));
-  return std::move(*answer);
+  std::unique_lock lock(answer->mutex);
+  // A guard against a hang, not a timed expectation.
+  if (!answer->arrived.wait_for(lock, std::chrono::minutes(5), [&] { return answer->replies > 0; }))
+    return CommandReply::error("test host: no reply");
+  if (answer->replies != 1)
+    return CommandReply::error("test host: expected one reply, got " + std::to_string(answer->replies));
+  return std::move(*answer->reply);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ namespace {
 
 // Each entry reads its arguments in order, runs its body and turns the outcome into the reply.
 using CommandEntry = host::CommandReply (*)(host::CommandRequest&);
+// An entry that answers later, through the request's reply, possibly from another thread.
+using LaterEntry = void (*)(host::CommandRequest&);
 
 // Text the store could write but never read back is refused like any other unfit argument.
 host::CommandReply not_utf8(const host::CommandRequest& request, std::string_view key) {
@@ -40,20 +42,22 @@ std::optional<host::CommandReply> too_deep(const host::CommandRequest& request, 
 }
 
 host::CommandReply list_notes_command(host::CommandRequest& request) {
-  auto list = list_notes(request.handle);
+  auto list = list_notes_text(request.handle);
   if (!list) return host::CommandReply::error(list.error());
-  return host::CommandReply::json(sorted_compact_json(list.value().document()));
+  return host::CommandReply::json(std::move(list).value());
 }
 
-host::CommandReply save_note_command(host::CommandRequest& request) {
+// Answers once the write holding the note is durable, so saves from several pages overlap.
+void save_note_command(host::CommandRequest& request) {
   auto note = read_any(request, "note");
-  if (!note) return host::CommandReply::error(note.error());
+  if (!note) return request.reply(host::CommandReply::error(note.error()));
   // Inside the document's object and its `notes` array.
-  if (auto refused = too_deep(request, "note", note.value(), 2)) return *refused;
-  if (!json_is_valid_utf8(note.value())) return not_utf8(request, "note");
+  if (auto refused = too_deep(request, "note", note.value(), 2)) return request.reply(std::move(*refused));
+  if (!json_is_valid_utf8(note.value())) return request.reply(not_utf8(request, "note"));
   auto source = read_optional_text(request, "source");
-  if (!source) return host::CommandReply::error(source.error());
-  return reply_null(save_note(request.handle, note.value(), std::move(source).value()));
+  if (!source) return request.reply(host::CommandReply::error(source.error()));
+  queue_save(request.handle, note.value(), std::move(source).value(),
+             [reply = request.reply](const host::Result<void>& saved) { reply(reply_null(saved)); });
 }
 
 host::CommandReply delete_note_command(host::CommandRequest& request) {
@@ -129,12 +133,13 @@ host::CommandReply account_device_name_command(host::CommandRequest&) {
 struct Command {
   std::string_view name;
   CommandEntry entry;
+  LaterEntry later = nullptr;
 };
 
 // The app's commands.
 constexpr Command kCommands[] = {
     {"list_notes", list_notes_command},
-    {"save_note", save_note_command},
+    {"save_note", nullptr, save_note_command},
     {"delete_note", delete_note_command},
     {"get_layout", get_layout_command},
     {"set_layout_entry", set_layout_entry_command},
@@ -154,7 +159,11 @@ constexpr Command kCommands[] = {
 bool dispatch_command(host::CommandRequest& request) {
   for (const Command& command : kCommands) {
     if (command.name == request.command) {
-      request.reply(command.entry(request));
+      if (command.later != nullptr) {
+        command.later(request);
+      } else {
+        request.reply(command.entry(request));
+      }
       return true;
     }
   }

@@ -1,6 +1,7 @@
 #include "store/atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,8 +36,13 @@ void AtomicFile::write(std::string_view bytes) {
 host::Result<void> AtomicFile::commit() {
   if (error_ != 0) return system_error(error_);
   if (::fsync(fd_.get()) != 0) return system_error(errno);
+  struct stat written;
+  bool stamped = ::fstat(fd_.get(), &written) == 0;
   if (fd_.close() != 0 && errno != EINTR) return system_error(errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return system_error(errno);
+  struct stat placed;
+  if (stamped && ::stat(target_.c_str(), &placed) == 0 && stamp_of(placed) == stamp_of(written))
+    placed_ = stamp_of(placed);
   // Makes the rename itself durable. The new file is already in place and seen by every reader,
   // so a failure here is not reported as a lost write.
   std::filesystem::path folder = target_.parent_path();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "host/result.h"
 #include "host/unique_fd.h"
+#include "store/notes_write_record.h"
 
 namespace quillet {
 
@@ -21,6 +23,9 @@ class AtomicFile {
   // The first failure is kept and reported by commit; later writes are skipped.
   void write(std::string_view bytes);
   host::Result<void> commit();
+  // After a successful commit: the new file's stamp, if the target was still that file just after
+  // the rename.
+  const std::optional<FileStamp>& placed() const { return placed_; }
 
  private:
   AtomicFile(std::filesystem::path target, std::string temp, host::UniqueFd fd)
@@ -30,6 +35,7 @@ class AtomicFile {
   std::string temp_;
   host::UniqueFd fd_;
   int error_ = 0;
+  std::optional<FileStamp> placed_;
 };
 
 // The whole content at once.

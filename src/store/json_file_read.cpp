@@ -100,7 +100,7 @@ std::string parse_error_text(std::string_view text, std::string message, std::si
 
 }  // namespace
 
-host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
+host::Result<FileText> read_whole_file(const std::filesystem::path& path) {
   host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return system_error(errno);
   struct stat info;
@@ -126,8 +126,12 @@ host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
-  FileText text(std::move(buffer), filled);
-  if (!is_valid_utf8(text.view())) return host::fail("the file's content is not valid UTF-8");
+  return FileText(std::move(buffer), filled);
+}
+
+host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
+  auto text = read_whole_file(path);
+  if (text && !is_valid_utf8(text.value().view())) return host::fail("the file's content is not valid UTF-8");
   return text;
 }
 

@@ -21,8 +21,9 @@ class FileText {
   std::size_t size_;
 };
 
-// Reads the whole file; fails with the system's error text, or a text saying the content is not
-// valid UTF-8.
+// Reads the whole file; fails with the system's error text.
+host::Result<FileText> read_whole_file(const std::filesystem::path& path);
+// The same, and fails with a text saying so when the content is not valid UTF-8.
 host::Result<FileText> read_utf8_file(const std::filesystem::path& path);
 
 // A JSON document whose values live in one large block sized from its text.

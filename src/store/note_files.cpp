@@ -7,7 +7,9 @@
 
 #include "store/atomic_write.h"
 #include "store/json_file_text.h"
+#include "store/notes_text_writer.h"
 #include "store/number_text.h"
+#include "store/store.h"
 
 namespace quillet {
 
@@ -39,16 +41,13 @@ Value* last_member(Value& object, std::string_view name) {
   return found;
 }
 
-// Replaces the file with `head`, the pretty form of `value` starting `level` indents deep, and
-// `tail`, written in pieces as the text grows.
-host::Result<void> write_pretty(const host::Result<std::filesystem::path>& path, std::string head,
-                                const host::JsonValue& value, int level, std::string_view tail) {
+// Replaces the file with the pretty form of `value`, written in pieces as the text grows.
+host::Result<void> write_pretty(const host::Result<std::filesystem::path>& path, const host::JsonValue& value) {
   if (!path) return host::fail(path.error());
   auto file = AtomicFile::create(path.value());
   if (!file) return host::fail(file.error());
-  std::string text = std::move(head);
-  append_pretty_json(text, value, level, [&](std::string_view piece) { file.value().write(piece); });
-  text += tail;
+  std::string text;
+  append_pretty_json(text, value, 0, [&](std::string_view piece) { file.value().write(piece); });
   file.value().write(text);
   return file.value().commit();
 }
@@ -92,7 +91,18 @@ host::Result<ParsedJson> load_notes(const host::HostHandle& handle) {
 }
 
 host::Result<void> write_notes(const host::HostHandle& handle, const host::JsonValue& list) {
-  return write_pretty(notes_path(handle), "{\n  \"notes\": ", list, 1, ",\n  \"version\": 1\n}");
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  std::optional<NotesWriteRecord>& record = handle.get_state<Store>().last_notes_write;
+  record.reset();
+  auto writer = NotesTextWriter::create(path.value());
+  if (!writer) return host::fail(writer.error());
+  writer.value().begin(list.Empty());
+  for (const host::JsonValue& element : list.GetArray()) writer.value().element(element);
+  auto written = writer.value().finish();
+  if (!written) return host::fail(written.error());
+  record = std::move(written).value();
+  return {};
 }
 
 ParsedJson read_layout(const host::HostHandle& handle) {
@@ -107,7 +117,7 @@ ParsedJson read_layout(const host::HostHandle& handle) {
 }
 
 host::Result<void> write_layout(const host::HostHandle& handle, const host::JsonValue& map) {
-  return write_pretty(layout_path(handle), "", map, 0, "");
+  return write_pretty(layout_path(handle), map);
 }
 
 void emit_notes_changed(const host::HostHandle& handle, std::string_view source) {

@@ -20,7 +20,7 @@ host::Result<std::filesystem::path> layout_path(const host::HostHandle& handle);
 // The stored list, as a document whose root is the array of every stored element, in order. A
 // missing file or a document of another shape is the empty list.
 host::Result<ParsedJson> load_notes(const host::HostHandle& handle);
-// Replaces "notes.json" with {"notes": list, "version": 1}.
+// Replaces "notes.json" with {"notes": list, "version": 1} and remembers that write in `Store`.
 host::Result<void> write_notes(const host::HostHandle& handle, const host::JsonValue& list);
 
 // The layout map, a document whose root is an object; empty on any failure.

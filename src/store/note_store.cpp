@@ -1,9 +1,16 @@
 #include "store/note_store.h"
 
+#include <future>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "host/detached_thread.h"
 #include "note_windows/note_window.h"
+#include "store/json_file_text.h"
+#include "store/last_write.h"
 #include "store/note_files.h"
+#include "store/notes_splice.h"
 #include "store/store.h"
 
 namespace quillet {
@@ -25,42 +32,104 @@ bool remove_members(host::JsonValue& object, const std::string& name) {
   return removed;
 }
 
-}  // namespace
-
-host::Result<ParsedJson> list_notes(const host::HostHandle& handle) {
-  auto lock = take_store(handle);
-  return load_notes(handle);
-}
-
-host::Result<void> save_note(const host::HostHandle& handle, const host::JsonValue& note,
-                             std::optional<std::string> source) {
-  auto lock = take_store(handle);
-  std::optional<std::string_view> id = note_id(note);
-  if (!id) return host::fail("note has no id");
+// Applies the saves in order and writes the file once. `Store` is held.
+host::Result<void> write_saves(const host::HostHandle& handle, const std::vector<PendingSave>& saves) {
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  std::vector<const host::JsonValue*> notes;
+  for (const PendingSave& save : saves) notes.push_back(&save.note);
+  if (auto spliced = splice_saves(handle.get_state<Store>().last_notes_write, path.value(), notes)) return *spliced;
 
   auto loaded = load_notes(handle);
   if (!loaded) return host::fail(loaded.error());
   host::JsonDocument& list = loaded.value().document();
-  host::JsonValue copy(note, list.GetAllocator());
-  bool replaced = false;
-  for (host::JsonValue& element : list.GetArray()) {
-    if (note_id(element) == id) {
-      element = copy;
-      replaced = true;
-      break;
+  for (const host::JsonValue* note : notes) {
+    std::optional<std::string_view> id = note_id(*note);
+    host::JsonValue copy(*note, list.GetAllocator());
+    bool replaced = false;
+    for (host::JsonValue& element : list.GetArray()) {
+      if (note_id(element) == id) {
+        element = copy;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) list.PushBack(copy, list.GetAllocator());
+  }
+  return write_notes(handle, list);
+}
+
+// Writes the queued saves, all that wait at the start of each write in one, until none is left.
+// Each save is told only after the write that holds it is durable.
+void run_save_writer(const host::HostHandle& handle) {
+  SaveQueue& queue = handle.get_state<Store>().saves;
+  for (;;) {
+    std::vector<PendingSave> batch = queue.take_or_stop();
+    if (batch.empty()) return;
+    host::Result<void> written;
+    {
+      auto lock = take_store(handle);
+      written = write_saves(handle, batch);
+    }
+    queue.finished(batch.size());
+    for (PendingSave& save : batch) {
+      if (written) emit_notes_changed(handle, save.source.value_or(""));
+      save.done(written);
     }
   }
-  if (!replaced) list.PushBack(copy, list.GetAllocator());
+}
 
-  host::Result<void> written = write_notes(handle, list);
-  if (!written) return written;
-  lock.unlock();
+PendingSave pending_save(const host::JsonValue& note, std::optional<std::string> source,
+                         std::function<void(const host::Result<void>&)> done) {
+  PendingSave save;
+  save.note.CopyFrom(note, save.note.GetAllocator());
+  save.source = std::move(source);
+  save.done = std::move(done);
+  return save;
+}
 
-  emit_notes_changed(handle, source.value_or(""));
-  return {};
+}  // namespace
+
+host::Result<ParsedJson> list_notes(const host::HostHandle& handle) {
+  handle.get_state<Store>().saves.wait_for_earlier();
+  auto lock = take_store(handle);
+  return load_notes(handle);
+}
+
+host::Result<std::string> list_notes_text(const host::HostHandle& handle) {
+  Store& store = handle.get_state<Store>();
+  store.saves.wait_for_earlier();
+  auto lock = take_store(handle);
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  if (std::optional<FileText> own = read_last_write(store.last_notes_write, path.value()))
+    return compact_notes(own->view(), *store.last_notes_write);
+  auto list = load_notes(handle);
+  if (!list) return host::fail(list.error());
+  return sorted_compact_json(list.value().document());
+}
+
+void queue_save(const host::HostHandle& handle, const host::JsonValue& note, std::optional<std::string> source,
+                std::function<void(const host::Result<void>&)> done) {
+  if (!note_id(note)) return done(host::fail("note has no id"));
+  if (!handle.get_state<Store>().saves.add(pending_save(note, std::move(source), std::move(done)))) return;
+  // The caller does not wait: the write runs on a thread of its own.
+  if (!host::spawn_detached_thread([handle] { run_save_writer(handle); })) run_save_writer(handle);
+}
+
+host::Result<void> save_note(const host::HostHandle& handle, const host::JsonValue& note,
+                             std::optional<std::string> source) {
+  if (!note_id(note)) return host::fail("note has no id");
+  auto outcome = std::make_shared<std::promise<host::Result<void>>>();
+  std::future<host::Result<void>> saved = outcome->get_future();
+  auto done = [outcome](const host::Result<void>& result) { outcome->set_value(result); };
+  if (handle.get_state<Store>().saves.add(pending_save(note, std::move(source), std::move(done))))
+    run_save_writer(handle);
+  return saved.get();
 }
 
 host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id) {
+  handle.get_state<Store>().saves.wait_for_earlier();
   auto lock = take_store(handle);
   auto loaded = load_notes(handle);
   if (!loaded) return host::fail(loaded.error());

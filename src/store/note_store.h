@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,14 +12,24 @@
 namespace quillet {
 
 // The bodies of the note store's commands. Each holds `Store` for its whole read-modify-write and
-// releases it before it emits "notes-changed" or destroys a window.
+// releases it before it emits "notes-changed" or destroys a window. Reading and deleting notes
+// first wait for the saves that arrived before them.
 
 // Every stored element, in order: a document whose root is an array.
 host::Result<ParsedJson> list_notes(const host::HostHandle& handle);
+// The same as the command's compact answer. When the file is the store's own last write, its text
+// is reused as it stands, without parsing it.
+host::Result<std::string> list_notes_text(const host::HostHandle& handle);
 // Replaces the first stored note with the same id in place, or appends; then emits
-// "notes-changed" with the source ("" when none). Quick capture calls it with no source.
+// "notes-changed" with the source ("" when none). Saves that arrive while a write is in progress
+// go into the next write together; each answers only once that write is durable.
+// Waits for its answer; quick capture calls it with no source.
 host::Result<void> save_note(const host::HostHandle& handle, const host::JsonValue& note,
                              std::optional<std::string> source);
+// The same, answered through `done` from the writing thread; the caller does not wait. Saves keep
+// their order of arrival.
+void queue_save(const host::HostHandle& handle, const host::JsonValue& note, std::optional<std::string> source,
+                std::function<void(const host::Result<void>&)> done);
 // Removes every note with the id and its layout entry, closes its window, emits "notes-changed".
 host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id);
 // The layout map: a document whose root is an object.

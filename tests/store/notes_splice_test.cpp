@@ -1,0 +1,143 @@
+// A save reuses the text of the notes it does not touch, and the list answer the file's text, when
+// the file is the store's own last write; these check that both give the bytes of the full path,
+// and that a file changed by anyone else is read in full again.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/json.h"
+#include "store/json_file_text.h"
+#include "store/note_files.h"
+#include "store/note_store.h"
+#include "store_app.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+
+host::JsonDocument json(const std::string& text) {
+  host::JsonDocument document;
+  host::parse_json(document, text.data(), text.size());
+  EXPECT_FALSE(document.HasParseError()) << text;
+  return document;
+}
+
+// The full path's text for a list: the document in the store's pretty form.
+std::string full_text(const host::JsonValue& list) {
+  host::JsonDocument document;
+  document.SetObject();
+  document.AddMember("notes", host::JsonValue(list, document.GetAllocator()), document.GetAllocator());
+  document.AddMember("version", 1, document.GetAllocator());
+  return pretty_json_text(document);
+}
+
+// Saves one note and applies the same change to `model` by the store's rule.
+void save(testing::StoreApp& store, host::JsonDocument& model, const std::string& note_text) {
+  host::JsonDocument note = json(note_text);
+  ASSERT_TRUE(save_note(store.handle, note, std::nullopt).ok());
+  for (host::JsonValue& element : model.GetArray()) {
+    if (note_id(element) == note_id(note)) {
+      element.CopyFrom(note, model.GetAllocator());
+      return;
+    }
+  }
+  model.PushBack(host::JsonValue(note, model.GetAllocator()), model.GetAllocator());
+}
+
+TEST(NotesSpliceTest, EachSaveWritesTheBytesOfTheFullPath) {
+  const std::vector<std::string> saves = {
+      R"({"id":"a","html":"<p>first</p>","strokes":[],"tags":[]})",
+      R"({"id":"b","html":"caf\u00e9 \"quoted\"\n\u0001","points":[[1.5,2,0.25],[1e21,-0,3]]})",
+      R"({"updatedAt":1700000000000,"id":"a","html":"<p>first, changed</p>","z":{},"y":[]})",
+      R"({"id":"","html":"an empty id"})",
+      R"({"id":"c","id":"d","html":"the last id counts"})",
+      R"({"id":"b","html":"replaced in its place"})",
+      R"({"id":"d","html":"replaces the note whose last id is d"})",
+      R"({"id":"q","html":"back\\slash \" end\\","k":" spaced : [ ] ","l":[ 1 , { } ]})",
+  };
+  testing::StoreApp store;
+  host::JsonDocument model = json("[]");
+  for (const std::string& note : saves) {
+    save(store, model, note);
+    EXPECT_EQ(store.file(), full_text(model)) << "after saving " << note;
+    auto listed = list_notes_text(store.handle);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    EXPECT_EQ(listed.value(), sorted_compact_json(model)) << "after saving " << note;
+  }
+}
+
+TEST(NotesSpliceTest, OnlyTheFirstOfTwoNotesWithTheSameIdIsReplaced) {
+  testing::StoreApp store;
+  fs::create_directories(store.notes.parent_path());
+  host::JsonDocument model = json(R"([{"id":"x","n":1},5,{"id":"x","n":2}])");
+  std::ofstream(store.notes) << full_text(model);
+  // The first save reads the file in full; the next ones splice.
+  for (int n = 3; n < 6; ++n) {
+    save(store, model, R"({"id":"x","n":)" + std::to_string(n) + "}");
+    EXPECT_EQ(store.file(), full_text(model));
+  }
+  EXPECT_EQ(sorted_compact_json(model), R"([{"id":"x","n":5},5,{"id":"x","n":2}])");
+}
+
+// Ways another program may change the file between two saves.
+struct ExternalEdit {
+  const char* name;
+  void (*edit)(const fs::path& notes);
+};
+
+// Same size and modification time, the note's id changed: only the content tells.
+void same_size_and_time(const fs::path& notes) {
+  struct stat before;
+  ASSERT_EQ(::stat(notes.c_str(), &before), 0);
+  std::fstream file(notes, std::ios::in | std::ios::out | std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t at = text.find("\"e\"");
+  ASSERT_NE(at, std::string::npos);
+  file.seekp(static_cast<std::streamoff>(at));
+  file << "\"f\"";
+  file.close();
+  timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, notes.c_str(), times, 0), 0);
+}
+
+void rewritten_in_place(const fs::path& notes) {
+  std::ofstream(notes, std::ios::trunc) << R"({"notes":[{"id":"e","text":"new"},{"id":"other"}],"version":1})";
+}
+
+void replaced_by_rename(const fs::path& notes) {
+  fs::path other = notes.parent_path() / "elsewhere.json";
+  std::ofstream(other) << R"({"notes":[{"id":"e","text":"new"},{"id":"other"}]})";
+  fs::rename(other, notes);
+}
+
+void removed(const fs::path& notes) { fs::remove(notes); }
+
+TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
+  const ExternalEdit edits[] = {{"same size and time", same_size_and_time},
+                                {"rewritten in place", rewritten_in_place},
+                                {"replaced by a rename", replaced_by_rename},
+                                {"removed", removed}};
+  for (const ExternalEdit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    testing::StoreApp store;
+    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":"old"})"), std::nullopt).ok());
+    edit.edit(store.notes);
+    auto seen = list_notes(store.handle);
+    ASSERT_TRUE(seen.ok()) << seen.error();
+    host::JsonDocument model = json(sorted_compact_json(seen.value().document()));
+    auto listed = list_notes_text(store.handle);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    EXPECT_EQ(listed.value(), sorted_compact_json(model));
+    save(store, model, R"({"id":"f"})");
+    EXPECT_EQ(store.file(), full_text(model));
+  }
+}
+
+}  // namespace
+}  // namespace quillet
