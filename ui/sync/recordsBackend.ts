@@ -1,4 +1,5 @@
 // Records mode: one encrypted record per note, pulled in pages behind a cursor, pushed in batches.
+import { isJsonObject } from '../notes/model';
 import { RecordDecodeError, VaultMismatchError } from './errors';
 import { SYNC_LIMITS } from './limits';
 import { decodeRecord, encodeRecord } from './records';
@@ -27,6 +28,18 @@ export function pushBatches(records: SyncRecord[]): SyncRecord[][] {
   }
   if (batch.length > 0) batches.push(batch);
   return batches;
+}
+
+// The status the service gave each record of a batch. An answer that does not speak for every record
+// sent proves nothing was stored, so the push fails and the records go out again later.
+function batchResults(results: unknown, batch: SyncRecord[]): Map<string, unknown> {
+  if (!Array.isArray(results)) throw new Error(UNEXPECTED_ANSWER);
+  const statuses = new Map<string, unknown>();
+  for (const result of results as unknown[]) {
+    if (isJsonObject(result) && typeof result.rid === 'string') statuses.set(result.rid, result.status);
+  }
+  if (batch.some((record) => !statuses.has(record.rid))) throw new Error(UNEXPECTED_ANSWER);
+  return statuses;
 }
 
 export class RecordsBackend implements SyncBackend {
@@ -77,10 +90,10 @@ export class RecordsBackend implements SyncBackend {
 
     for (const batch of pushBatches(kept)) {
       const body = await answerObject(await this.account.request(this.path, jsonRequest('POST', { records: batch })));
-      if (body.results !== undefined && !Array.isArray(body.results)) throw new Error(UNEXPECTED_ANSWER);
-      for (const result of (body.results ?? []) as { rid?: unknown; status?: unknown }[]) {
-        const noteId = typeof result?.rid === 'string' ? noteIds.get(result.rid) : undefined;
-        if (result?.status === 'stale' && noteId !== undefined) stale.push(noteId);
+      const results = batchResults(body.results, batch);
+      for (const [rid, status] of results) {
+        const noteId = noteIds.get(rid);
+        if (status === 'stale' && noteId !== undefined) stale.push(noteId);
       }
     }
     return { stale, tooLarge };
