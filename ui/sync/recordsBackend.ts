@@ -3,6 +3,7 @@ import { isJsonObject } from '../notes/model';
 import { RecordDecodeError, VaultMismatchError } from './errors';
 import { SYNC_LIMITS } from './limits';
 import { decodeRecord, encodeRecord } from './records';
+import { withKeys } from './unreadable';
 import { answerObject, jsonRequest, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
 import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage, SyncRecord } from './types';
 
@@ -61,15 +62,24 @@ export class RecordsBackend implements SyncBackend {
       body.records.map((record: SyncRecord) => decodeRecord(this.context, record)),
     );
     const records: NoteChange[] = [];
-    for (const outcome of decoded) {
-      if (outcome.status === 'fulfilled') records.push(outcome.value);
-      else if (outcome.reason instanceof RecordDecodeError && outcome.reason.message === 'vault changed') {
+    const read: string[] = [];
+    const unreadable: string[] = [];
+    const elements: unknown[] = body.records;
+    decoded.forEach((outcome, index) => {
+      const element = elements[index];
+      const rid = String(isJsonObject(element) ? element.rid : element);
+      if (outcome.status === 'fulfilled') {
+        records.push(outcome.value);
+        read.push(rid);
+      } else if (outcome.reason instanceof RecordDecodeError && outcome.reason.message === 'vault changed') {
         throw new VaultMismatchError();
+      } else {
+        unreadable.push(rid);
       }
-    }
+    });
     // A service may leave out `next` (on its last page, say): the cursor stays, so pulling stops.
     const next = body.next === undefined ? cursor : String(body.next);
-    return { records, cursor: next, more: Boolean(body.more) };
+    return withKeys({ records, cursor: next, more: Boolean(body.more) }, read, unreadable);
   }
 
   // The time is the blob's concern.
