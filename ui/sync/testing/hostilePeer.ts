@@ -1,7 +1,8 @@
 // What a computer with the vault key but a faulty or hostile writer can put on the server: authentic
 // records, sealed with the real record functions, around notes the note model cannot use.
+import { NOTES_BLOB_AAD_LABEL } from '../blobBackend';
 import { deflateJson } from '../compressedJson';
-import { recordAad, recordIdFor, sealBytes } from '../recordCrypto';
+import { contextAad, recordAad, recordIdFor, sealBytes } from '../recordCrypto';
 import type { SyncContext, SyncRecord } from '../types';
 
 const good = { color: '#222', size: 2, points: [[1, 2, 0.5]] };
@@ -27,4 +28,11 @@ export async function sealedRecord(
   const payload = { v: 1, id, updatedAt, deleted: false, note };
   const box = await sealBytes(context, deflateJson(payload, 6), recordAad(context, rid));
   return { rid, updatedAt, vid: context.vaultId, iv: box.iv, ct: box.ct };
+}
+
+// A blob-mode object holding exactly these notes, each as {updatedAt, deleted false, note}.
+export async function sealedBlob(context: SyncContext, notes: Record<string, { updatedAt: number; note: unknown }>) {
+  const records = Object.fromEntries(Object.entries(notes).map(([id, entry]) => [id, { ...entry, deleted: false }]));
+  const box = await sealBytes(context, deflateJson({ v: 1, records }, 9), contextAad(context, NOTES_BLOB_AAD_LABEL));
+  return { v: 1, vid: context.vaultId, iv: box.iv, ct: box.ct };
 }
