@@ -6,9 +6,9 @@ import { BlobTooBigError, VaultMismatchError } from './errors';
 import { SYNC_LIMITS } from './limits';
 import { contextAad, openBytes, sealBytes } from './recordCrypto';
 import { receivedNote } from './records';
-import { withKeys } from './unreadable';
 import { answerObject, jsonRequest, throwSyncHttpError, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
 import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage } from './types';
+import { withKeys } from './unreadable';
 
 // Fixed for good; keeps a notes blob and a preference object from opening as each other.
 export const NOTES_BLOB_AAD_LABEL = 'notes-blob';

@@ -3,9 +3,9 @@ import { isJsonObject } from '../notes/model';
 import { RecordDecodeError, VaultMismatchError } from './errors';
 import { SYNC_LIMITS } from './limits';
 import { decodeRecord, encodeRecord } from './records';
-import { withKeys } from './unreadable';
 import { answerObject, jsonRequest, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
 import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage, SyncRecord } from './types';
+import { withKeys } from './unreadable';
 
 export function recordSizeEstimate(record: SyncRecord): number {
   return record.ct.length + record.iv.length + record.rid.length + record.vid.length + 64;
@@ -31,8 +31,8 @@ export function pushBatches(records: SyncRecord[]): SyncRecord[][] {
   return batches;
 }
 
-// The status the service gave each record of a batch. An answer that does not speak for every record
-// sent proves nothing was stored, so the push fails and the records go out again later.
+// The status the service gave each record of a batch. An answer that does not name every record sent
+// does not show that they were stored: the push fails, and the records go out again later.
 function batchResults(results: unknown, batch: SyncRecord[]): Map<string, unknown> {
   if (!Array.isArray(results)) throw new Error(UNEXPECTED_ANSWER);
   const statuses = new Map<string, unknown>();
