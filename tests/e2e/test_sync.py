@@ -2,7 +2,7 @@
 own display, home, session bus, keyring and browser: the passphrase set on one unlocks the other, a note
 made on one reaches the other, and an edit made offline that loses to a later edit elsewhere survives as
 a conflict copy on both; a note that another computer sent with ink the program cannot draw is skipped and
-counted while the other notes sync."""
+counted while the other notes sync; a push answered ok without results stays waiting and is sent again."""
 
 import os
 import time
@@ -118,6 +118,31 @@ class TwoComputerSyncTests(unittest.TestCase):
         # The cursor moved past it: the next pass ends synced too.
         b.sync_now()
         self.assertEqual(b.chip(), "Notes sync: Synced")
+
+    def test_a_push_answered_ok_without_results_is_a_sync_problem_and_is_sent_again(self):
+        a = self.a
+        a.launch()
+        a.sign_in()
+        a.enter_passphrase(PASSPHRASE, "Sync passphrase", "Type the sync passphrase again",
+                           button="Turn on encrypted sync")
+        a.close_account_panel()
+        wait_until(lambda: a.chip() == "Notes sync: Synced", "the chip to read Synced")
+
+        # The service answers every push with an empty ok and stores nothing.
+        self.service.control("failNext", {"status": 200, "path": "/api/records/quillet", "method": "POST",
+                                          "count": "all"})
+        _, window = a.new_note()
+        a.type_in_note(window, "Kept for later")
+        wait_until(lambda: a.chip() == "Notes sync: Sync problem", "the chip to read Sync problem")
+        self.assertEqual(a.js("return document.querySelector('.sync-chip').title;"),
+                         "Unexpected answer from the sync service")
+        self.assertEqual(self.service.control("records", "quillet"), [])
+        self.assertTrue(all(entry["dirty"] for entry in a.sync_state()["entries"].values()))
+
+        self.service.control("clearFailures")
+        a.sync_now()
+        self.assertEqual(a.chip(), "Notes sync: Synced")
+        self.assertEqual(len(self.service.control("records", "quillet")), 1)
 
 
 if __name__ == "__main__":
