@@ -120,19 +120,15 @@ describe('blob mode with interleaved writers', () => {
 
 describe('a push answered without results', () => {
   it('is a failed push: nothing counts as sent, and the next pass sends it all', async () => {
-    let cut = true;
-    // A broken go-between that answers an ok without passing the records on.
-    const broken: SyncRequester = {
-      request: async (path, options) =>
-        cut && options?.method === 'POST' ? new Response('{}', { status: 200 }) : bed.client.request(path, options),
-    };
-    const side = computer(broken);
+    // The service answers every push with an empty ok and stores nothing.
+    bed.service.controls.failNext({ status: 200, path: RECORDS_PATH, method: 'POST', count: 'all' });
+    const side = computer();
     for (let i = 0; i < 60; i++) await side.notes.save(note(`n${i}`));
     await side.engine.syncNow(true);
     expect(side.engine.getInfo()).toMatchObject({ status: 'error', message: UNEXPECTED_ANSWER, pending: 60 });
     expect(bed.service.controls.records(APP_ID)).toHaveLength(0);
 
-    cut = false;
+    bed.service.controls.clearFailures();
     await side.engine.syncNow(true);
     expect(side.engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
     expect(bed.service.controls.records(APP_ID)).toHaveLength(60);
