@@ -1,14 +1,17 @@
 """Two computers of one user syncing notes through the local account service, each a real program with its
 own display, home, session bus, keyring and browser: the passphrase set on one unlocks the other, a note
 made on one reaches the other, and an edit made offline that loses to a later edit elsewhere survives as
-a conflict copy on both."""
+a conflict copy on both; a note that another computer sent with ink the program cannot draw is skipped and
+counted while the other notes sync; a push answered ok without results stays waiting and is sent again."""
 
 import os
+import time
 import unittest
 
 from account_computer import SERVICE_PORT, Computer
 from account_service import AccountService
 from harness import wait_until
+from hostile_peer import plant_record, sealed_record
 
 PASSPHRASE = "quiet harbour lantern"
 
@@ -31,7 +34,8 @@ class TwoComputerSyncTests(unittest.TestCase):
         changed = os.stat(computer.data("notes.json")).st_mtime * 1000
         wait_until(lambda: computer.settled_after(changed), "the change to be sent")
 
-    def test_notes_sync_between_two_computers_and_a_conflict_keeps_both_versions(self):
+    def turn_on_sync(self):
+        """Both computers signed in, A setting the sync passphrase and B unlocking with it, both synced."""
         a, b = self.a, self.b
         for computer in (a, b):
             computer.launch()
@@ -45,6 +49,10 @@ class TwoComputerSyncTests(unittest.TestCase):
         for computer in (a, b):
             computer.close_account_panel()
             wait_until(lambda: computer.chip() == "Notes sync: Synced", "the chip to read Synced")
+
+    def test_notes_sync_between_two_computers_and_a_conflict_keeps_both_versions(self):
+        a, b = self.a, self.b
+        self.turn_on_sync()
 
         # A note written on A reaches B with B's "Sync now".
         note_id, a_window = a.new_note()
@@ -82,6 +90,59 @@ class TwoComputerSyncTests(unittest.TestCase):
             self.assertEqual(copy["tags"], b_version["tags"] + ["conflict"])
             self.assertEqual({**copy, "id": b_version["id"], "tags": b_version["tags"]}, b_version)
         self.assertEqual(by_id(a.stored_notes()), by_id(b.stored_notes()))
+
+    def test_a_note_whose_ink_cannot_be_drawn_is_skipped_and_counted_and_the_rest_syncs(self):
+        a, b = self.a, self.b
+        self.turn_on_sync()
+        # Another computer of the user, with the vault key but a broken writer, sends a note with a null ink point.
+        secret = a.account_secret()
+        moment = int(time.time() * 1000)
+        broken = {"id": "nbroken", "html": "Broken ink", "checklist": [],
+                  "strokes": [{"color": "#222", "size": 2, "points": [None]}], "tags": [], "color": "sun",
+                  "pinned": False, "collapsed": False, "createdAt": moment, "updatedAt": moment}
+        plant_record(self.service, secret["userId"], sealed_record(secret, "nbroken", moment, broken))
+
+        # A note written on A after it still goes out, and reaches B.
+        _, a_window = a.new_note()
+        a.type_in_note(a_window, "After the broken one")
+        self.wait_settled(a, "After the broken one")
+        b.sync_now()
+        b.wait_for_text(".card h3", "After the broken one")
+        for computer in (a, b):
+            [note] = computer.stored_notes()
+            self.assertIn("After the broken one", note["html"])
+            self.assertEqual(computer.chip(), "Notes sync: Synced")
+            computer.open_account_panel()
+            computer.wait_for_text(".vt-account-meta", "1 note from your other computers could not be read.")
+            computer.close_account_panel()
+        # The cursor moved past it: the next pass ends synced too.
+        b.sync_now()
+        self.assertEqual(b.chip(), "Notes sync: Synced")
+
+    def test_a_push_answered_ok_without_results_is_a_sync_problem_and_is_sent_again(self):
+        a = self.a
+        a.launch()
+        a.sign_in()
+        a.enter_passphrase(PASSPHRASE, "Sync passphrase", "Type the sync passphrase again",
+                           button="Turn on encrypted sync")
+        a.close_account_panel()
+        wait_until(lambda: a.chip() == "Notes sync: Synced", "the chip to read Synced")
+
+        # The service answers every push with an empty ok and stores nothing.
+        self.service.control("failNext", {"status": 200, "path": "/api/records/quillet", "method": "POST",
+                                          "count": "all"})
+        _, window = a.new_note()
+        a.type_in_note(window, "Kept for later")
+        wait_until(lambda: a.chip() == "Notes sync: Sync problem", "the chip to read Sync problem")
+        self.assertEqual(a.js("return document.querySelector('.sync-chip').title;"),
+                         "Unexpected answer from the sync service")
+        self.assertEqual(self.service.control("records", "quillet"), [])
+        self.assertTrue(all(entry["dirty"] for entry in a.sync_state()["entries"].values()))
+
+        self.service.control("clearFailures")
+        a.sync_now()
+        self.assertEqual(a.chip(), "Notes sync: Synced")
+        self.assertEqual(len(self.service.control("records", "quillet")), 1)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // Validation of one note read from a note file, before the note model's normaliser repairs it.
-import { isFiniteNumber } from '../notes/layout';
+import { hasInkStrokeFields, isInkPoint } from '../notes/inkShape';
 import { isJsonObject, normalizeNote, type Note } from '../notes/model';
 import { NoteFileError } from './noteFileError';
 
@@ -7,10 +7,6 @@ export { isFiniteNumber as isFiniteValue } from '../notes/layout';
 
 function isPresent(value: unknown): boolean {
   return value !== null && value !== undefined;
-}
-
-function isValidPoint(point: unknown): boolean {
-  return Array.isArray(point) && point.length >= 3 && point.slice(0, 3).every(isFiniteNumber);
 }
 
 // The first fault found names the note by its place in the file (counted from 1).
@@ -27,15 +23,8 @@ function firstFault(note: unknown): string | null {
   if (isPresent(note.strokes)) {
     if (!Array.isArray(note.strokes)) return ': ink is not valid.';
     for (const stroke of note.strokes as unknown[]) {
-      if (
-        !isJsonObject(stroke) ||
-        typeof stroke.color !== 'string' ||
-        !isFiniteNumber(stroke.size) ||
-        !Array.isArray(stroke.points)
-      ) {
-        return ': an ink stroke is not valid.';
-      }
-      if (!(stroke.points as unknown[]).every(isValidPoint)) return ': an ink point is not valid.';
+      if (!hasInkStrokeFields(stroke)) return ': an ink stroke is not valid.';
+      if (!stroke.points.every(isInkPoint)) return ': an ink point is not valid.';
     }
   }
   if (isPresent(note.tags) && !Array.isArray(note.tags)) return ': tags are not valid.';

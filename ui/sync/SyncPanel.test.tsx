@@ -57,6 +57,11 @@ describe('SyncPanel', () => {
         'The sync server only has room for a small set of notes right now (about 16 KB, no big ink). A server update will lift that.',
       ],
     ],
+    [info('synced', { unreadable: 1 }), ['1 note from your other computers could not be read.']],
+    [
+      info('error', { unreadable: 2, pending: 1 }),
+      ['2 notes from your other computers could not be read.', '1 change waiting to sync.'],
+    ],
     [info('error', { mode: 'limited' }), []],
     [info('synced', { mode: 'records' }), []],
   ])('adds the small lines of %o', (shown, lines) => {

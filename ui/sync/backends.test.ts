@@ -175,6 +175,21 @@ describe('records backend', () => {
     ]);
   });
 
+  it.each([
+    ['without results', (_results: { rid: string }[]) => undefined],
+    ['without a result for one record', (results: { rid: string }[]) => results.slice(1)],
+  ])('fails a push whose ok answer comes %s', async (_name, edit) => {
+    // The service stores the records; only its answer is cut.
+    const account: SyncRequester = {
+      request: async (path, options) => {
+        const answer = await bed.client.request(path, options);
+        const body = (await answer.json()) as { results: { rid: string }[] };
+        return new Response(JSON.stringify({ results: edit(body.results) }), { status: answer.status });
+      },
+    };
+    await expect(records(account).push([saved('a'), saved('b')], 0)).rejects.toThrow(UNEXPECTED_ANSWER);
+  });
+
   it('pulls in pages behind the cursor, skipping records that do not decode', async () => {
     await records().push([saved('a')], 0);
     const garbage = { rid: 'A'.repeat(24), updatedAt: 1, vid: bed.context.vaultId, iv: 'A'.repeat(16), ct: 'AAAA' };

@@ -1,12 +1,14 @@
 // Blob ("limited") mode: every note in one encrypted object at the account's settings endpoint.
-import { isJsonObject, normalizeNote } from '../notes/model';
+import { isJsonObject } from '../notes/model';
 import { canonicalNote, type CanonicalNote } from './canonical';
 import { deflateJson, inflateJson } from './compressedJson';
 import { BlobTooBigError, VaultMismatchError } from './errors';
 import { SYNC_LIMITS } from './limits';
 import { contextAad, openBytes, sealBytes } from './recordCrypto';
+import { receivedNote } from './records';
 import { answerObject, jsonRequest, throwSyncHttpError, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
 import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage } from './types';
+import { withKeys } from './unreadable';
 
 // Fixed for good; keeps a notes blob and a preference object from opening as each other.
 export const NOTES_BLOB_AAD_LABEL = 'notes-blob';
@@ -21,8 +23,8 @@ function changeFromEntry(id: string, entry: unknown): NoteChange | null {
   if (!isJsonObject(entry) || typeof entry.updatedAt !== 'number') return null;
   const { updatedAt } = entry;
   if (entry.deleted === true) return { id, updatedAt, deleted: true };
-  const note = normalizeNote(entry.note);
-  return note && note.id === id ? { id, updatedAt, deleted: false, note: { ...note, updatedAt } } : null;
+  const note = receivedNote(entry.note, id, updatedAt);
+  return note ? { id, updatedAt, deleted: false, note } : null;
 }
 
 function entryFromChange(change: NoteChange): BlobEntry {
@@ -46,9 +48,14 @@ export class BlobBackend implements SyncBackend {
   }
 
   async read(): Promise<Map<string, NoteChange>> {
+    return (await this.readEntries()).changes;
+  }
+
+  // The notes of the stored object, and the ids of its entries that could not be read.
+  private async readEntries(): Promise<{ changes: Map<string, NoteChange>; unreadable: string[] }> {
     const { data } = await answerObject(await this.account.request(this.path));
-    const changes = new Map<string, NoteChange>();
-    if (data === undefined || data === null) return changes;
+    const read = { changes: new Map<string, NoteChange>(), unreadable: [] as string[] };
+    if (data === undefined || data === null) return read;
     if (!isJsonObject(data) || Array.isArray(data)) throw new Error(UNEXPECTED_ANSWER);
     if (data.vid !== this.context.vaultId) throw new VaultMismatchError();
     let plain: unknown;
@@ -56,20 +63,23 @@ export class BlobBackend implements SyncBackend {
       plain = inflateJson(await openBytes(this.context, { iv: data.iv, ct: data.ct }, this.aad()));
     } catch {
       // An object that cannot be opened holds no notes for this vault key.
-      return changes;
+      return read;
     }
     const records = isJsonObject(plain) ? plain.records : undefined;
-    if (!isJsonObject(records)) return changes;
+    if (!isJsonObject(records)) return read;
     for (const [id, entry] of Object.entries(records)) {
       const change = changeFromEntry(id, entry);
-      if (change) changes.set(id, change);
+      if (change) read.changes.set(id, change);
+      else read.unreadable.push(id);
     }
-    return changes;
+    return read;
   }
 
   // Every pull returns every note; no cursor is needed.
   async pull(_cursor?: string): Promise<SyncPage> {
-    return { records: [...(await this.read()).values()], cursor: BLOB_CURSOR, more: false };
+    const { changes, unreadable } = await this.readEntries();
+    const page = { records: [...changes.values()], cursor: BLOB_CURSOR, more: false };
+    return withKeys(page, [...changes.keys()], unreadable);
   }
 
   async push(changes: NoteChange[], now: number): Promise<PushOutcome> {

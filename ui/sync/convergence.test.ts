@@ -6,6 +6,7 @@ import {
   runConvergenceSeed,
   type ConvergenceBed,
 } from './testing/convergenceRunner';
+import { ConvergenceFaults } from './testing/convergenceFaults';
 
 // SYNC_SEEDS="1-200" (or "4,9,12") runs other seeds; the default few keep the suite to seconds.
 function seeds(): number[] {
@@ -29,3 +30,13 @@ it.each(seeds())('three computers converge without losing an edit (seed %i)', as
   expect(result.problems).toEqual([]);
   expect(result.notes).toBeGreaterThan(0);
 });
+
+it.each(seeds().flatMap((seed) => [[seed, 'records'] as const, [seed, 'blob'] as const]))(
+  'three computers converge despite a hostile peer, lost push answers and interleaved writers (seed %i, %s)',
+  async (seed, mode) => {
+    const faults = new ConvergenceFaults(bed.testbed.service, bed.clients[0]!, { blob: mode === 'blob' });
+    const result = await runConvergenceSeed(bed, seed, 60, faults);
+    expect(result.problems).toEqual([]);
+    expect(result.notes).toBeGreaterThan(0);
+  },
+);

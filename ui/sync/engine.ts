@@ -3,11 +3,13 @@
 import type { AccountState, KeyValueStorage } from '../account/types';
 import type { Note } from '../notes/model';
 import { probeSyncBackend } from './backends';
+import { resendMissing } from './blobResend';
 import { changeHash } from './canonical';
 import { VaultMismatchError } from './errors';
 import { diffLocalNotes, mergeRemote } from './merge';
 import { describeFailure } from './syncFailure';
 import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './syncState';
+import { trackUnreadable } from './unreadable';
 import {
   SIGNED_OUT_SYNC_INFO,
   type NoteChange,
@@ -78,6 +80,7 @@ export class NotesSyncEngine {
   remote: SyncBackend | null = null;
   remoteFor = '';
   tooLargeIds = new Set<string>();
+  unreadableIds = new Set<string>();
   seenSignedIn = false;
   unsub: (() => void) | null = null;
   stopped = false;
@@ -247,10 +250,14 @@ export class NotesSyncEngine {
   }
 
   async pullAll(remote: SyncBackend, local: Map<string, Note>): Promise<void> {
+    // A pull from the start sees every record again.
+    if (this.state.cursor === '0' || remote.kind === 'blob') this.unreadableIds.clear();
     for (;;) {
       const sent = this.state.cursor;
       const page = await remote.pull(sent);
       for (const change of page.records) await this.applyRemote(change, local);
+      trackUnreadable(this.unreadableIds, page);
+      if (remote.kind === 'blob') this.state.entries = resendMissing(this.state.entries, page);
       this.state.cursor = page.cursor;
       this.save();
       if (!page.more || page.cursor === sent) return;
@@ -352,6 +359,7 @@ export class NotesSyncEngine {
       pending: this.pendingCount(),
       tooLarge: this.tooLargeIds.size,
     };
+    if (this.unreadableIds.size > 0) info.unreadable = this.unreadableIds.size;
     if (this.state.lastSync !== undefined) info.lastSync = this.state.lastSync;
     const message = 'message' in patch ? patch.message : this.info.message;
     if (message !== undefined) info.message = message;

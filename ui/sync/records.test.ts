@@ -6,6 +6,7 @@ import { canonicalNote } from './canonical';
 import { deflateJson, inflateJson } from './compressedJson';
 import { openBytes, recordAad, recordIdFor, sealBytes } from './recordCrypto';
 import { decodeRecord, encodeRecord } from './records';
+import { MALFORMED_INK } from './testing/hostilePeer';
 import type { SyncContext, SyncRecord } from './types';
 
 const context: SyncContext = {
@@ -94,5 +95,11 @@ describe('decodeRecord', () => {
   ])('fails on %s: %s', async (_name, make, message) => {
     const failure = await decodeRecord(context, await make()).catch((error: Error) => error);
     expect(failure).toMatchObject({ name: 'RecordDecodeError', message });
+  });
+
+  it.each(MALFORMED_INK)('fails on a note whose ink has %s: bad note', async (_name, strokes) => {
+    const record = await recordOf({ ...payload, note: { id: 'n1', strokes } });
+    const failure = await decodeRecord(context, record).catch((error: Error) => error);
+    expect(failure).toMatchObject({ name: 'RecordDecodeError', message: 'bad note' });
   });
 });

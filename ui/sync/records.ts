@@ -1,5 +1,6 @@
 // One note change as one encrypted record, and the ordered checks a received record must pass.
-import { isJsonObject, isTruthy, normalizeNote } from '../notes/model';
+import { isInkStroke } from '../notes/inkShape';
+import { isJsonObject, isTruthy, normalizeNote, type Note } from '../notes/model';
 import { canonicalNote, type CanonicalNote } from './canonical';
 import { deflateJson, inflateJson } from './compressedJson';
 import { RecordDecodeError } from './errors';
@@ -51,7 +52,15 @@ export async function decodeRecord(context: SyncContext, record: SyncRecord): Pr
   const { id, updatedAt } = payload;
   if ((await recordIdFor(context, id)) !== received.rid) throw new RecordDecodeError('record id mismatch');
   if (isTruthy(payload.deleted)) return { id, updatedAt, deleted: true };
-  const note = normalizeNote(payload.note);
-  if (!note || note.id !== id) throw new RecordDecodeError('bad note');
-  return { id, updatedAt, deleted: false, note: { ...note, updatedAt } };
+  const note = receivedNote(payload.note, id, updatedAt);
+  if (!note) throw new RecordDecodeError('bad note');
+  return { id, updatedAt, deleted: false, note };
+}
+
+// A note from another computer, normalised, with the time its change carries; null when it is not
+// the note of that id, or holds ink the ink layer cannot draw (which would fail every later step).
+export function receivedNote(value: unknown, id: string, updatedAt: number): Note | null {
+  const note = normalizeNote(value);
+  if (!note || note.id !== id || !note.strokes.every(isInkStroke)) return null;
+  return { ...note, updatedAt };
 }

@@ -1,9 +1,11 @@
 // Records mode: one encrypted record per note, pulled in pages behind a cursor, pushed in batches.
+import { isJsonObject } from '../notes/model';
 import { RecordDecodeError, VaultMismatchError } from './errors';
 import { SYNC_LIMITS } from './limits';
 import { decodeRecord, encodeRecord } from './records';
 import { answerObject, jsonRequest, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
 import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage, SyncRecord } from './types';
+import { withKeys } from './unreadable';
 
 export function recordSizeEstimate(record: SyncRecord): number {
   return record.ct.length + record.iv.length + record.rid.length + record.vid.length + 64;
@@ -29,6 +31,18 @@ export function pushBatches(records: SyncRecord[]): SyncRecord[][] {
   return batches;
 }
 
+// The status the service gave each record of a batch. An answer that does not name every record sent
+// does not show that they were stored: the push fails, and the records go out again later.
+function batchResults(results: unknown, batch: SyncRecord[]): Map<string, unknown> {
+  if (!Array.isArray(results)) throw new Error(UNEXPECTED_ANSWER);
+  const statuses = new Map<string, unknown>();
+  for (const result of results as unknown[]) {
+    if (isJsonObject(result) && typeof result.rid === 'string') statuses.set(result.rid, result.status);
+  }
+  if (batch.some((record) => !statuses.has(record.rid))) throw new Error(UNEXPECTED_ANSWER);
+  return statuses;
+}
+
 export class RecordsBackend implements SyncBackend {
   readonly kind = 'records';
   private readonly path: string;
@@ -48,15 +62,24 @@ export class RecordsBackend implements SyncBackend {
       body.records.map((record: SyncRecord) => decodeRecord(this.context, record)),
     );
     const records: NoteChange[] = [];
-    for (const outcome of decoded) {
-      if (outcome.status === 'fulfilled') records.push(outcome.value);
-      else if (outcome.reason instanceof RecordDecodeError && outcome.reason.message === 'vault changed') {
+    const read: string[] = [];
+    const unreadable: string[] = [];
+    const elements: unknown[] = body.records;
+    decoded.forEach((outcome, index) => {
+      const element = elements[index];
+      const rid = String(isJsonObject(element) ? element.rid : element);
+      if (outcome.status === 'fulfilled') {
+        records.push(outcome.value);
+        read.push(rid);
+      } else if (outcome.reason instanceof RecordDecodeError && outcome.reason.message === 'vault changed') {
         throw new VaultMismatchError();
+      } else {
+        unreadable.push(rid);
       }
-    }
+    });
     // A service may leave out `next` (on its last page, say): the cursor stays, so pulling stops.
     const next = body.next === undefined ? cursor : String(body.next);
-    return { records, cursor: next, more: Boolean(body.more) };
+    return withKeys({ records, cursor: next, more: Boolean(body.more) }, read, unreadable);
   }
 
   // The time is the blob's concern.
@@ -77,10 +100,10 @@ export class RecordsBackend implements SyncBackend {
 
     for (const batch of pushBatches(kept)) {
       const body = await answerObject(await this.account.request(this.path, jsonRequest('POST', { records: batch })));
-      if (body.results !== undefined && !Array.isArray(body.results)) throw new Error(UNEXPECTED_ANSWER);
-      for (const result of (body.results ?? []) as { rid?: unknown; status?: unknown }[]) {
-        const noteId = typeof result?.rid === 'string' ? noteIds.get(result.rid) : undefined;
-        if (result?.status === 'stale' && noteId !== undefined) stale.push(noteId);
+      const results = batchResults(body.results, batch);
+      for (const [rid, status] of results) {
+        const noteId = noteIds.get(rid);
+        if (status === 'stale' && noteId !== undefined) stale.push(noteId);
       }
     }
     return { stale, tooLarge };

@@ -44,6 +44,10 @@ export function panelNotes(info: SyncInfo): string[] {
     const verb = info.tooLarge === 1 ? ' is' : 's are';
     lines.push(`${info.tooLarge} note${verb} too large to sync and stay on this computer only.`);
   }
+  if (info.unreadable) {
+    const notes = info.unreadable === 1 ? 'note' : 'notes';
+    lines.push(`${info.unreadable} ${notes} from your other computers could not be read.`);
+  }
   if (info.pending > 0 && info.status !== 'synced') {
     lines.push(`${info.pending} change${info.pending === 1 ? '' : 's'} waiting to sync.`);
   }

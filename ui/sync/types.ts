@@ -24,6 +24,10 @@ export interface SyncPage {
   records: NoteChange[];
   cursor: string;
   more: boolean;
+  // Keys (record ids, or note ids in blob mode) of the page's elements that could not be read, and
+  // of those read; each present only when not empty.
+  unreadable?: string[];
+  read?: string[];
 }
 
 export interface PushOutcome {
@@ -65,6 +69,8 @@ export interface SyncInfo {
   enabled: boolean;
   pending: number;
   tooLarge: number;
+  // Notes from the other computers that could not be read; present only when some could not.
+  unreadable?: number;
   lastSync?: number;
   message?: string;
   mode?: 'records' | 'limited';

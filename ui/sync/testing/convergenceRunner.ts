@@ -10,6 +10,7 @@ import { canonicalNoteJson } from '../canonical';
 import { NotesSyncEngine, type SyncAccount } from '../engine';
 import { ManualClock, MemoryNotes, MemoryStorage, settle } from './engineFakes';
 import { conflictCopy } from '../merge';
+import type { ConvergenceFaults } from './convergenceFaults';
 
 const PASSPHRASE = 'converge-8';
 
@@ -81,7 +82,12 @@ export interface ConvergenceResult {
 
 let runCount = 0;
 
-export async function runConvergenceSeed(bed: ConvergenceBed, seed: number, steps = 60): Promise<ConvergenceResult> {
+export async function runConvergenceSeed(
+  bed: ConvergenceBed,
+  seed: number,
+  steps = 60,
+  faults?: ConvergenceFaults,
+): Promise<ConvergenceResult> {
   const random = mulberry32(seed);
   const pick = <T>(items: readonly T[]): T => items[Math.floor(random() * items.length)]!;
   // Every seed syncs under its own app id, so the records of earlier seeds stay apart.
@@ -89,6 +95,7 @@ export async function runConvergenceSeed(bed: ConvergenceBed, seed: number, step
   let time = 1_000;
   const writes: Write[] = [];
   const versions = new Map<string, Write>();
+  faults?.begin(appId);
 
   const sides: Side[] = bed.clients.map((client, index) => {
     const side = {
@@ -102,7 +109,11 @@ export async function runConvergenceSeed(bed: ConvergenceBed, seed: number, step
     const account: SyncAccount = {
       getState: () => client.getState(),
       subscribe: (listener) => client.subscribe(listener),
-      request: (path, options) => (side.offline ? Promise.reject(new OfflineError()) : client.request(path, options)),
+      request: (path, options) => {
+        if (side.offline) return Promise.reject(new OfflineError());
+        const send = () => client.request(path, options);
+        return faults ? faults.request(index, random, options, send) : send();
+      },
       syncContext: () => {
         const context = client.syncContext();
         return context && { ...context, appId };
@@ -147,7 +158,16 @@ export async function runConvergenceSeed(bed: ConvergenceBed, seed: number, step
     await settle(side.engine);
   }
   let created = 0;
+  const faultStep = {
+    random,
+    sides: sides.length,
+    time: () => ++time,
+    online: (index: number) => !sides[index]!.offline,
+    pass: (index: number, forced: boolean) => pass(sides[index]!, forced),
+    create: (index: number) => write(sides[index]!, `n${seed}-${created++}`),
+  };
   for (let step = 0; step < steps; step++) {
+    if (faults && (await faults.step(faultStep))) continue;
     const side = pick(sides);
     const originals = [...side.notes.notes.values()].filter((note) => !note.id.startsWith('x'));
     const roll = random();
@@ -168,6 +188,7 @@ export async function runConvergenceSeed(bed: ConvergenceBed, seed: number, step
   }
 
   for (const side of sides) side.offline = false;
+  faults?.calm();
   const problems: string[] = [];
   let snapshots: string[] = [];
   for (let round = 0; round < 6; round++) {
@@ -177,12 +198,14 @@ export async function runConvergenceSeed(bed: ConvergenceBed, seed: number, step
     if (settled && snapshots.every((text) => text === snapshots[0])) break;
   }
   for (const side of sides) side.engine.stop();
+  faults?.end();
   for (const [index, text] of snapshots.entries()) {
     if (text !== snapshots[0]) problems.push(`${sides[index]!.name} differs from ${sides[0]!.name}`);
   }
   for (const side of sides) {
     const info = side.engine.getInfo();
     if (info.status !== 'synced' || info.pending !== 0) problems.push(`${side.name} ended ${JSON.stringify(info)}`);
+    if (faults) problems.push(...faults.problems(side.name, info));
   }
 
   const final = new Map((await sides[0]!.notes.list()).map((note) => [note.id, canonicalNoteJson(note)]));

@@ -7,8 +7,10 @@ import { join } from 'node:path';
 import { createAccountService } from '../../../tools/account-service/service';
 import type { SavedState } from '../../../tools/account-service/state-file';
 import { AccountClient } from '../../account/client';
+import type { AccountState } from '../../account/types';
 import { APP_ID, Testbed } from '../../account/testing/accountTestbed';
 import { createNote, type Note } from '../../notes/model';
+import type { SyncAccount } from '../engine';
 import { jsonRequest, type SyncRequester } from '../syncHttp';
 import type { SyncContext, SyncRecord } from '../types';
 
@@ -57,6 +59,22 @@ export class SyncTestbed extends Testbed {
         paths.push(`${options?.method ?? 'GET'} ${path}`);
         return this.client.request(path, options);
       },
+    };
+  }
+
+  // The engine's account: this signed-in client, its vault ready with the test's key, its requests
+  // going through `requester`.
+  syncAccount(requester: SyncRequester = this.client): SyncAccount {
+    const state: AccountState = { status: 'signed-in', displayName: 'Ada', vault: 'ready' };
+    return {
+      getState: () => state,
+      subscribe: (listener) => {
+        listener(state);
+        return () => undefined;
+      },
+      request: (path, options) => requester.request(path, options),
+      syncContext: () => this.context,
+      vaultMismatch: async () => undefined,
     };
   }
 
