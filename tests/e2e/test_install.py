@@ -1,0 +1,121 @@
+"""Quillet installed with `cmake --install` into a temporary prefix, seen by the desktop through that prefix
+alone: the note file type, the desktop entry that opens such files, and `gio open` on one."""
+
+import filecmp
+import os
+import struct
+import subprocess
+import unittest
+
+import harness
+from harness import wait_until
+from test_board import note, write_note_file
+
+QUILLET = os.environ.get("QUILLET_EXE", "")
+BUILD = os.environ.get("QUILLET_BUILD_DIR", "")
+CMAKE = os.environ.get("QUILLET_CMAKE", "cmake")
+ENTRY = "com.quillet.app.desktop"
+NOTE_TYPE = "application/x-quillet"
+
+
+def png_size(path):
+    with open(path, "rb") as image:
+        header = image.read(24)
+    return struct.unpack(">II", header[16:24])
+
+
+def processes_running(program):
+    """Ids of the processes whose executable is `program`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.readlink(f"/proc/{entry}/exe") == program:
+                found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def command_line(pid):
+    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+        return cmdline.read().decode().split("\0")[:-1]
+
+
+class InstallCase(unittest.TestCase):
+    """The build installed into a prefix; the environment's desktop data is that prefix's and the system's."""
+
+    def setUp(self):
+        self.assertTrue(os.path.isdir(BUILD), "run through ctest: the build folder is missing")
+        self.env = harness.Environment()
+        self.addCleanup(self.env.close)
+        self.prefix = self.env.path("prefix")
+        self.env.run([CMAKE, "--install", BUILD, "--prefix", self.prefix])
+        self.env.env["XDG_DATA_DIRS"] = os.path.join(self.prefix, "share") + ":/usr/share"
+        self.program = os.path.join(self.prefix, "bin", "Quillet")
+        self.folder = self.env.path("home", "notes")
+        os.makedirs(self.folder)
+
+    def note_file(self, name):
+        path = os.path.join(self.folder, name)
+        write_note_file(path, [note("trip-1", "<p>Packing list</p>")])
+        return path
+
+    def gio_open(self, path):
+        # The program gio starts keeps gio's output open: nothing waits for its end.
+        subprocess.run(["gio", "open", path], env=self.env.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=harness.STARTUP_LIMIT)
+
+    def stop_program_later(self, pid):
+        self.addCleanup(lambda: pid in processes_running(self.program) and os.kill(pid, 15))
+
+
+class InstallTests(InstallCase):
+
+    def test_the_install_holds_the_program_its_entry_its_file_type_and_its_icons(self):
+        self.assertTrue(filecmp.cmp(self.program, QUILLET, shallow=False))
+        entry = os.path.join(self.prefix, "share", "applications", ENTRY)
+        self.env.run(["desktop-file-validate", entry])
+        with open(entry) as text:
+            keys = dict(line.rstrip("\n").split("=", 1) for line in text if "=" in line)
+        self.assertEqual(keys["Exec"], f'"{self.program}" %F')
+        self.assertEqual(keys["MimeType"], NOTE_TYPE + ";")
+        for size in (32, 128, 256):
+            icon = os.path.join(self.prefix, "share", "icons", "hicolor", f"{size}x{size}", "apps", keys["Icon"] + ".png")
+            self.assertEqual(png_size(icon), (size, size))
+
+        for name in ("Trip.quillet", "OLD NOTES.QUILLET"):
+            out = self.env.run(["gio", "info", "-a", "standard::content-type", self.note_file(name)])
+            self.assertIn("standard::content-type: " + NOTE_TYPE, out, name)
+        self.assertIn(f"Default application for “{NOTE_TYPE}”: {ENTRY}", self.env.run(["gio", "mime", NOTE_TYPE]))
+
+    def test_gio_open_starts_the_installed_program_with_the_file(self):
+        trip = self.note_file("Trip.quillet")
+        # An access time before the change time: the program's read of the file moves it on.
+        written = os.stat(trip)
+        os.utime(trip, ns=(written.st_mtime_ns - 10**11, written.st_mtime_ns))
+        unread = os.stat(trip).st_atime_ns
+
+        self.gio_open(trip)
+        pid = wait_until(lambda: processes_running(self.program), "the installed program")[0]
+        self.stop_program_later(pid)
+        self.assertEqual(command_line(pid), [self.program, trip])
+        harness.find_window(self.env, "Quillet")
+        wait_until(lambda: os.stat(trip).st_atime_ns != unread, "the board to read the file for its import preview")
+
+    def test_gio_open_hands_the_file_to_the_running_program_which_previews_it(self):
+        driver = harness.Driver(self.env)
+        self.addCleanup(driver.stop)
+        page = driver.session(self.program, "Quillet")
+        self.addCleanup(page.quit)
+        wait_until(lambda: harness.texts(page, ".board-foot"), "the board")
+        running = processes_running(self.program)
+
+        self.gio_open(self.note_file("Trip.quillet"))
+        self.assertEqual(wait_until(lambda: harness.texts(page, ".preview-list li"), "the file's import preview"),
+                         ["Packing list"])
+        self.assertEqual(harness.texts(page, ".modal p.muted"), ["From Trip.quillet"])
+        wait_until(lambda: processes_running(self.program) == running, "the later launch to end")
+
+
+if __name__ == "__main__":
+    unittest.main()
