@@ -36,11 +36,6 @@ def processes_running(program):
     return found
 
 
-def command_line(pid):
-    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-        return cmdline.read().decode().split("\0")[:-1]
-
-
 class InstallCase(unittest.TestCase):
     """The build installed into a prefix; the environment's desktop data is that prefix's and the system's."""
 
@@ -98,7 +93,7 @@ class InstallTests(InstallCase):
         self.gio_open(trip)
         pid = wait_until(lambda: processes_running(self.program), "the installed program")[0]
         self.stop_program_later(pid)
-        self.assertEqual(command_line(pid), [self.program, trip])
+        self.assertEqual(harness.command_line(pid), [self.program, trip])
         harness.find_window(self.env, "Quillet")
         wait_until(lambda: os.stat(trip).st_atime_ns != unread, "the board to read the file for its import preview")
 

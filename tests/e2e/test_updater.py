@@ -62,11 +62,6 @@ def restart(page):
         pass
 
 
-def command_line(pid):
-    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-        return cmdline.read().decode().split("\0")[:-1]
-
-
 class AttachedDriver:
     """WebKitWebDriver on a program that listens for automation itself (WEBKIT_INSPECTOR_SERVER), as one
     started with --automation does again after a restart."""
@@ -274,7 +269,7 @@ class RestartArgumentTests(UpdaterCase):
         self.assertNotEqual(os.stat(self.program).st_ino, old_inode)
         restart(page)
         wait_until(lambda: exe_inode(program.pid) == os.stat(self.program).st_ino, "the restart into the installed file")
-        self.assertEqual(command_line(program.pid), [self.program, "--automation"])
+        self.assertEqual(harness.command_line(program.pid), [self.program, "--automation"])
 
         first.stop()
         second = AttachedDriver(self.env, inspector)
