@@ -48,9 +48,12 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
 }  // namespace
 
 void remove_stale_replacements(const std::filesystem::path& target) {
+  std::filesystem::path folder = folder_of(target);
+  // A folder this user cannot change holds none of its update files (a system-wide install).
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return;
   std::string prefix = temp_prefix(target);
   std::error_code ec;
-  std::filesystem::directory_iterator entry(folder_of(target), ec), end;
+  std::filesystem::directory_iterator entry(folder, ec), end;
   for (; !ec && entry != end; entry.increment(ec)) {
     const std::filesystem::path& path = entry->path();
     std::string name = path.filename().string();
