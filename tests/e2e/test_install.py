@@ -7,9 +7,16 @@ import struct
 import subprocess
 import unittest
 
+import gi
+
 import harness
 from harness import wait_until
 from test_board import note, write_note_file
+from test_note_window import read_json
+
+gi.require_version("Gdk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import Gdk, GdkX11  # noqa: E402
 
 QUILLET = os.environ.get("QUILLET_EXE", "")
 BUILD = os.environ.get("QUILLET_BUILD_DIR", "")
@@ -22,6 +29,18 @@ def png_size(path):
     with open(path, "rb") as image:
         header = image.read(24)
     return struct.unpack(">II", header[16:24])
+
+
+def dimmed_edge(environment, window_id):
+    """Whether the board's left edge is darkened, as the backdrop of a dialog over the board darkens it."""
+    width, height = harness.window_geometry(environment, window_id)
+    display = Gdk.Display.open(environment.env["DISPLAY"])
+    try:
+        window = GdkX11.X11Window.foreign_new_for_display(display, int(window_id))
+        pixel = Gdk.pixbuf_get_from_window(window, 4, height * 7 // 8, 1, 1)
+        return pixel is not None and max(pixel.get_pixels()[:3]) < 200
+    finally:
+        display.close()
 
 
 def processes_running(program):
@@ -83,7 +102,7 @@ class InstallTests(InstallCase):
             self.assertIn("standard::content-type: " + NOTE_TYPE, out, name)
         self.assertIn(f"Default application for “{NOTE_TYPE}”: {ENTRY}", self.env.run(["gio", "mime", NOTE_TYPE]))
 
-    def test_gio_open_starts_the_installed_program_with_the_file(self):
+    def test_gio_open_starts_the_installed_program_with_the_files_import_preview(self):
         trip = self.note_file("Trip.quillet")
         # An access time before the change time: the program's read of the file moves it on.
         written = os.stat(trip)
@@ -94,8 +113,17 @@ class InstallTests(InstallCase):
         pid = wait_until(lambda: processes_running(self.program), "the installed program")[0]
         self.stop_program_later(pid)
         self.assertEqual(harness.command_line(pid), [self.program, trip])
-        harness.find_window(self.env, "Quillet")
-        wait_until(lambda: os.stat(trip).st_atime_ns != unread, "the board to read the file for its import preview")
+        board = harness.find_window(self.env, "Quillet")
+        wait_until(lambda: os.stat(trip).st_atime_ns != unread, "the board to read the file")
+
+        # The preview is the dialog over the board; from no focus, Shift+Tab twice reaches its Import button.
+        wait_until(lambda: dimmed_edge(self.env, board), "a dialog over the board")
+        for key in ("shift+Tab", "shift+Tab", "Return"):
+            self.env.run(["xdotool", "key", "--window", board, key])
+        stored = self.env.path("data", "com.quillet.app", "notes.json")
+        wait_until(lambda: [n["html"] for n in read_json(stored, {"notes": []})["notes"]] == ["<p>Packing list</p>"],
+                   "the previewed note imported into notes.json")
+        wait_until(lambda: not dimmed_edge(self.env, board), "the dialog to close")
 
     def test_gio_open_hands_the_file_to_the_running_program_which_previews_it(self):
         driver = harness.Driver(self.env)
