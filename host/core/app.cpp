@@ -103,6 +103,12 @@ AppBuilder& AppBuilder::args(std::vector<std::string> args) {
   return *this;
 }
 
+AppBuilder& AppBuilder::restart_args(std::vector<std::string> args) {
+  shared_->restart_args = std::move(args);
+  restart_args_set_ = true;
+  return *this;
+}
+
 AppBuilder& AppBuilder::cwd(std::filesystem::path cwd) {
   shared_->cwd = std::move(cwd);
   cwd_set_ = true;
@@ -119,6 +125,7 @@ Result<App> AppBuilder::build(AppContext context) {
   if (duplicate_state_) return fail("state managed twice");
   shared_->context = std::move(context);
   if (!args_set_) shared_->args = process_args();
+  if (!restart_args_set_) shared_->restart_args = shared_->args;
   if (!cwd_set_) {
     std::error_code ec;
     shared_->cwd = std::filesystem::current_path(ec);

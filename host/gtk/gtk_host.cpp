@@ -148,7 +148,7 @@ void GtkHost::exec_self() {
   // The run loop has ended here, so the plugins finish as they would at exit before the image is replaced.
   HostHandle handle = app_->handle();
   for (auto& plugin : app_->plugins) plugin->on_exit(handle);
-  std::vector<std::string> args = app_->args;
+  std::vector<std::string> args = app_->restart_args;
   if (args.empty()) args.push_back(executable_.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

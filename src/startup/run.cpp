@@ -34,6 +34,8 @@ host::AppContext create_context() {
 
 void run() {
   host::AppBuilder builder(host::make_gtk_backend());
+  std::vector<std::string> args = host::process_args();
+  builder.restart_args(restart_args(args)).args(std::move(args));
   configure_app(builder, StartupPlugins{.single_instance = host::single_instance_plugin,
                                         .process = host::process_plugin,
                                         .dialog = host::dialog_plugin,

@@ -4,6 +4,7 @@
 
 #include "capture/quick_capture.h"
 #include "commands/dispatch.h"
+#include "files/note_extension.h"
 #include "files/open_paths.h"
 #include "files/pending_open.h"
 #include "host/text.h"
@@ -29,6 +30,13 @@ std::vector<std::string> launch_paths(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   for (std::size_t i = 1; i < args.size(); ++i) paths.push_back(host::utf8_lossy(args[i]));
   return paths;
+}
+
+std::vector<std::string> restart_args(const std::vector<std::string>& args) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (i == 0 || !has_note_extension(host::utf8_lossy(args[i]))) kept.push_back(args[i]);
+  return kept;
 }
 
 host::Result<void> app_setup(const host::HostHandle& handle) {

@@ -32,4 +32,8 @@ host::Result<void> app_setup(const host::HostHandle& handle);
 // The launch arguments after the program path, unchanged and in order, as UTF-8 text.
 std::vector<std::string> launch_paths(const std::vector<std::string>& args);
 
+// The launch arguments a restart starts the program with: all but the note files this launch
+// named, which were handed over once.
+std::vector<std::string> restart_args(const std::vector<std::string>& args);
+
 }  // namespace quillet

@@ -222,6 +222,12 @@ def visible_windows(environment, title):
     return found.stdout.split()
 
 
+def command_line(pid):
+    """The process's arguments, its program first."""
+    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+        return cmdline.read().decode().split("\0")[:-1]
+
+
 def window_geometry(environment, window_id):
     """(width, height) of the window's own area, from xwininfo."""
     out = environment.run(["xwininfo", "-id", window_id])

@@ -11,6 +11,7 @@ import unittest
 
 import harness
 from harness import wait_until
+from test_board import note, write_note_file
 
 EXE = os.environ.get("QUILLET_UPDATE_EXE", "")
 NEXT = os.environ.get("QUILLET_UPDATE_NEXT", "")
@@ -59,6 +60,39 @@ def restart(page):
         harness.run_async(page, "return await hostBridge.invoke('plugin:process|restart');")
     except WebDriverException:
         pass
+
+
+class AttachedDriver:
+    """WebKitWebDriver on a program that listens for automation itself (WEBKIT_INSPECTOR_SERVER), as one
+    started with --automation does again after a restart."""
+
+    def __init__(self, environment, inspector_port):
+        self.port = harness.free_port()
+        self.log = open(environment.path(f"webdriver-{self.port}.log"), "w")
+        self.process = environment.start(["WebKitWebDriver", f"--port={self.port}",
+                                          f"--target=127.0.0.1:{inspector_port}"], stdout=self.log,
+                                         stderr=subprocess.STDOUT)
+
+    def session(self):
+        from selenium import webdriver
+        from selenium.webdriver.webkitgtk.options import Options
+
+        options = Options()
+        options.set_capability("browserName", "Quillet")
+
+        def connect():
+            try:
+                return webdriver.Remote(command_executor=f"http://127.0.0.1:{self.port}", options=options)
+            except Exception:
+                return None
+
+        session = wait_until(connect, "an automation session on the running program")
+        session.set_script_timeout(harness.STARTUP_LIMIT)
+        return session
+
+    def stop(self):
+        harness.kill_group(self.process)
+        self.log.close()
 
 
 class UpdaterCase(unittest.TestCase):
@@ -209,6 +243,42 @@ class UpdateDialogTests(UpdaterCase):
         harness.run_async(page, "await new Promise((resolve) => requestAnimationFrame(() => resolve()));")
         self.assertIsNone(dialog_title(page))
         page.quit()
+
+
+class RestartArgumentTests(UpdaterCase):
+    """A program started with a note file restarts after an update without it."""
+
+    def test_the_restart_after_an_update_names_no_note_file_and_shows_no_import_preview(self):
+        self.publish("0.1.5", NEXT)
+        trip = self.env.path("home", "Trip.quillet")
+        write_note_file(trip, [note("trip-1", "<p>Packing list</p>")])
+        inspector = harness.free_port()
+        self.env.env["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{inspector}"
+        program = self.env.start([self.program, "--automation", trip])
+        self.addCleanup(harness.kill_group, program)
+        first = AttachedDriver(self.env, inspector)
+        self.addCleanup(first.stop)
+        page = first.session()
+        self.assertEqual(wait_until(lambda: harness.texts(page, ".preview-list li"), "the file's import preview"),
+                         ["Packing list"])
+
+        old_inode = os.stat(self.program).st_ino
+        offer = harness.run_async(page, "return await hostBridge.invoke('plugin:updater|check', {});")
+        harness.run_async(page, "await hostBridge.invoke('plugin:updater|download_and_install', "
+                                "{rid: args[0], event: 'update-progress'});", offer["rid"])
+        self.assertNotEqual(os.stat(self.program).st_ino, old_inode)
+        restart(page)
+        wait_until(lambda: exe_inode(program.pid) == os.stat(self.program).st_ino, "the restart into the installed file")
+        self.assertEqual(harness.command_line(program.pid), [self.program, "--automation"])
+
+        first.stop()
+        second = AttachedDriver(self.env, inspector)
+        self.addCleanup(second.stop)
+        page = second.session()
+        self.assertEqual(harness.run_async(page, "return await hostBridge.invoke('plugin:app|version');"), "0.1.5")
+        wait_until(lambda: harness.texts(page, ".board-foot"), "the restarted board")
+        self.assertEqual(harness.run_async(page, "return await hostBridge.invoke('take_pending_open');"), [])
+        self.assertEqual(harness.texts(page, ".modal"), [])
 
 
 if __name__ == "__main__":

@@ -67,6 +67,14 @@ TEST(StartupTest, LaunchPathsAreTheArgumentsAfterTheProgramPathAsText) {
             (std::vector<std::string>{"-psn_0_1", "", "a b.quillet", "n\xEF\xBF\xBD.quillet"}));
 }
 
+TEST(StartupTest, ARestartKeepsTheLaunchArgumentsButTheNoteFiles) {
+  EXPECT_EQ(restart_args({}), std::vector<std::string>{});
+  EXPECT_EQ(restart_args({"/opt/q/Quillet.quillet"}), std::vector<std::string>{"/opt/q/Quillet.quillet"});
+  EXPECT_EQ(restart_args({"/usr/bin/Quillet", "--automation", "/home/u/a.quillet", "B.QUILLET", "-o.quillet",
+                          "file:///tmp/c.quillet", "n\xFF.quillet", "notes.txt", ""}),
+            (std::vector<std::string>{"/usr/bin/Quillet", "--automation", "notes.txt", ""}));
+}
+
 TEST(StartupTest, LaunchWithoutArgumentsOpensNothing) {
   auto test = testing::make_test_app({"/usr/bin/Quillet"});
   test->handle.exit(0);

@@ -32,6 +32,7 @@ struct AppShared {
   std::unique_ptr<Backend> backend;
   std::filesystem::path data_dir;
   std::vector<std::string> args;
+  std::vector<std::string> restart_args;  // what a restart starts the program with, the program path first
   std::filesystem::path cwd;
   std::weak_ptr<AppShared> self;
 
@@ -74,6 +75,8 @@ class AppBuilder {
   AppBuilder& setup(SetupFn setup);
   // Defaults: the process's own arguments and working directory.
   AppBuilder& args(std::vector<std::string> args);
+  // Defaults to the launch arguments.
+  AppBuilder& restart_args(std::vector<std::string> args);
   AppBuilder& cwd(std::filesystem::path cwd);
   // Defaults to the per-user data folder joined with the identifier.
   AppBuilder& data_dir(std::filesystem::path dir);
@@ -84,7 +87,7 @@ class AppBuilder {
  private:
   std::shared_ptr<AppShared> shared_;
   bool duplicate_state_ = false;
-  bool args_set_ = false, cwd_set_ = false, data_dir_set_ = false;
+  bool args_set_ = false, restart_args_set_ = false, cwd_set_ = false, data_dir_set_ = false;
 };
 
 // $XDG_DATA_HOME (else ~/.local/share) joined with the identifier.

@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "common/system_error.h"
+#include "host/plugins.h"
+#include "single_instance/socket_io.h"
 
 namespace host::plugins {
 
@@ -21,6 +24,14 @@ bool usable_base(const char* value) {
   return ::stat(value, &st) == 0 && S_ISDIR(st.st_mode) && ::access(value, W_OK | X_OK) == 0;
 }
 
+// The folder under `base`, if its socket's path fits a Unix socket address.
+std::optional<std::filesystem::path> folder_under(const char* base, const std::string& name) {
+  if (!usable_base(base)) return std::nullopt;
+  std::filesystem::path dir = std::filesystem::path(base) / name;
+  if (!unix_address(dir / INSTANCE_SOCKET)) return std::nullopt;
+  return dir;
+}
+
 std::string octal_mode(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -30,15 +41,10 @@ std::string octal_mode(mode_t mode) {
 }  // namespace
 
 Result<std::filesystem::path> prepare_instance_dir(std::string_view identifier) {
-  std::filesystem::path dir;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (usable_base(runtime)) {
-    dir = std::filesystem::path(runtime) / std::string(identifier);
-  } else {
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path base = usable_base(tmp) ? tmp : "/tmp";
-    dir = base / (std::string(identifier) + "-" + std::to_string(::geteuid()));
-  }
+  std::string per_user = std::string(identifier) + "-" + std::to_string(::geteuid());
+  std::optional<std::filesystem::path> found = folder_under(std::getenv("XDG_RUNTIME_DIR"), std::string(identifier));
+  if (!found) found = folder_under(std::getenv("TMPDIR"), per_user);
+  std::filesystem::path dir = found ? *found : std::filesystem::path("/tmp") / per_user;
 
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     return fail(system_error("cannot create the instance directory " + dir.string()));

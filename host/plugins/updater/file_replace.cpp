@@ -33,16 +33,44 @@ class TempFile {
 
 using plugins::system_error;
 
+constexpr std::string_view kTempSuffix = ".update-";
+constexpr std::string_view kTempPlaceholder = "XXXXXX";
+
+std::string temp_prefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + std::string(kTempSuffix);
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& target) {
+  std::filesystem::path folder = target.parent_path();
+  return folder.empty() ? "." : folder;
+}
+
 }  // namespace
+
+void remove_stale_replacements(const std::filesystem::path& target) {
+  std::filesystem::path folder = folder_of(target);
+  // A folder this user cannot change holds none of its update files (a system-wide install).
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return;
+  std::string prefix = temp_prefix(target);
+  std::error_code ec;
+  std::filesystem::directory_iterator entry(folder, ec), end;
+  for (; !ec && entry != end; entry.increment(ec)) {
+    const std::filesystem::path& path = entry->path();
+    std::string name = path.filename().string();
+    if (name.size() != prefix.size() + kTempPlaceholder.size() || !name.starts_with(prefix)) continue;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    ::unlink(path.c_str());
+  }
+}
 
 Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0)
     return fail(system_error("the program file " + target.string() + " is not there"));
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+  std::filesystem::path folder = folder_of(target);
 
-  std::string pattern = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  std::string pattern = (folder / (temp_prefix(target) + std::string(kTempPlaceholder))).string();
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!fd.valid()) return fail(system_error("could not create the update file beside " + target.string()));
   TempFile temp(pattern);

@@ -13,4 +13,8 @@ namespace host::updater {
 // the target is unchanged and the temporary file is gone.
 Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+// Removes the temporary files of earlier replacements of `target` that never reached their rename
+// (the process ended in between): this user's regular files beside it named as replace_file names them.
+void remove_stale_replacements(const std::filesystem::path& target);
+
 }  // namespace host::updater

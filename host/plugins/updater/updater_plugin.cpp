@@ -88,6 +88,7 @@ updater::DownloadProgress progress_to(const HostHandle& handle, std::string wind
 CommandReply install(UpdaterState& state, std::uint32_t rid, const std::vector<std::uint8_t>& package) {
   if (state.install_target.empty()) return CommandReply::error("could not install the update: " + state.target_error);
   std::lock_guard lock(state.install_mutex);
+  updater::remove_stale_replacements(state.install_target);
   Result<void> replaced = updater::replace_file(state.install_target, package);
   if (!replaced) return CommandReply::error("could not install the update: " + replaced.error());
   state.updates.remove(rid);
@@ -116,6 +117,12 @@ class UpdaterPlugin : public Plugin {
   }
 
   std::string_view name() const override { return "updater"; }
+
+  // Runs only in the running instance: a later launch has ended before the updater is set up.
+  Result<BuildStep> setup(BuildContext&) override {
+    if (!state_->install_target.empty()) updater::remove_stale_replacements(state_->install_target);
+    return BuildStep::proceed();
+  }
 
   void add_commands(FrameworkCommands& commands) override {
     std::shared_ptr<UpdaterState> state = state_;

@@ -1,4 +1,5 @@
-// The per-user instance folder, checked in-process through a build of the plugin.
+// The per-user instance folder, checked in-process through a build of the plugin, and with the
+// instance probe as the running instance and a later launch.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +8,12 @@
 
 #include "host/plugins.h"
 #include "host/testing/test_backend.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace {
 
+using plugin_tests::ChildProcess;
 using plugin_tests::ScopedEnv;
 using plugin_tests::TempDir;
 
@@ -89,6 +92,32 @@ TEST(InstanceDir, WithoutRuntimeDirUsesAPrivateFolderUnderTheTemporaryDirectory)
     EXPECT_EQ(socket_mode & 0777, 0600u);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / host::INSTANCE_SOCKET)) << "removed when the application goes";
+}
+
+TEST(InstanceDir, ARuntimeFolderTooLongForTheSocketGivesWayToTheTemporaryDirectory) {
+  using namespace std::chrono_literals;
+  TempDir temp;
+  std::filesystem::path runtime = temp.path() / std::string(120, 'r');
+  std::filesystem::create_directory(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  std::filesystem::path tmp = temp.path() / "t";
+  std::filesystem::create_directory(tmp);
+  std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime.string()}, {"TMPDIR", tmp.string()}};
+  auto launch = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), INSTANCE_PROBE);
+    return std::make_unique<ChildProcess>(INSTANCE_PROBE, argv, env, temp.path());
+  };
+
+  auto running = launch({});
+  ASSERT_EQ(running->read_line(30s), "ready");
+  std::filesystem::path dir = tmp / ("com.quillet.probe-" + std::to_string(::geteuid()));
+  EXPECT_TRUE(S_ISSOCK(mode_of(dir / host::INSTANCE_SOCKET)));
+
+  auto later = launch({"a.quillet"});
+  EXPECT_EQ(later->wait_exit(30s), 0);
+  EXPECT_EQ(running->read_line(30s),
+            "launch {\"args\":[\"" INSTANCE_PROBE "\",\"a.quillet\"],\"cwd\":\"" + temp.path().string() + "\"}");
+  EXPECT_EQ(running->wait_exit(30s), 0);
 }
 
 }  // namespace

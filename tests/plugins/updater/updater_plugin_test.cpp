@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <future>
 #include <random>
 
@@ -362,6 +363,43 @@ TEST_F(UpdaterTest, AnInstallThatCannotReplaceTheProgramLeavesNoFiles) {
     for (const auto& entry : fs::directory_iterator(program_dir)) names.push_back(entry.path().filename());
     EXPECT_EQ(names, c.folder_in_place ? std::vector<std::string>{"Quillet"} : std::vector<std::string>{}) << c.name;
   }
+}
+
+// Update files left by a process that ended before its rename go at the next start and the next
+// install; other files beside the program stay.
+TEST_F(UpdaterTest, LeftoverUpdateFilesGoAtTheNextStartAndTheNextInstall) {
+  fs::path elsewhere = work.path() / "elsewhere";
+  plugin_tests::write_text(elsewhere, "kept");
+  const std::vector<std::string> kept{".Other.update-a1B2c3",
+                                      ".Quillet.update-a1B2",
+                                      ".Quillet.update-dir001",
+                                      ".Quillet.update-link01",
+                                      "Quillet",
+                                      "notes.txt"};
+  for (const char* name : {".Other.update-a1B2c3", ".Quillet.update-a1B2", "notes.txt"})
+    plugin_tests::write_text(program_dir / name, "x");
+  fs::create_symlink(elsewhere, program_dir / ".Quillet.update-link01");
+  fs::create_directory(program_dir / ".Quillet.update-dir001");
+  plugin_tests::write_text(program_dir / ".Quillet.update-Zx81aQ", "half a package");
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(program_dir)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  start();
+  EXPECT_EQ(names(), kept);
+
+  plugin_tests::write_text(program_dir / ".Quillet.update-q0Q0q0", "half a package");
+  std::vector<std::uint8_t> package = random_bytes(4096);
+  publish("0.1.5", package);
+  CommandReply answer =
+      call("plugin:updater|download_and_install", R"({"rid":)" + std::to_string(check_rid()) + R"(,"event":"up"})");
+  EXPECT_EQ(answer.text, "null");
+  EXPECT_EQ(plugin_tests::read_bytes(program), package);
+  EXPECT_EQ(names(), kept);
+  EXPECT_EQ(plugin_tests::read_bytes(elsewhere), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
 }
 
 }  // namespace
