@@ -266,10 +266,7 @@ export class NotesSyncEngine {
     if (remote.kind === 'blob') return this.pullAll(remote, local);
     for (let cursor = '0'; ; ) {
       const page = await remote.pull(cursor);
-      await this.applyPage(
-        page.records.filter((change) => ids.has(change.id)),
-        local,
-      );
+      await this.applyPage(page.records.filter((change) => ids.has(change.id)), local);
       if (!page.more || page.cursor === cursor) return;
       cursor = page.cursor;
     }
