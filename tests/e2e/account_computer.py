@@ -14,11 +14,12 @@ EXE = os.environ.get("QUILLET_ACCOUNT_EXE", "")
 SERVICE_PORT = int(os.environ.get("QUILLET_ACCOUNT_PORT", "0"))
 ACCOUNT_BUTTON = 'button[title="Optional Vantorel account"]'
 
-# Sets the page's clock off by `args[0]` ms: every Date.now() of the page reads the real time plus that.
+# Sets the page's clock off by `arguments[0]` ms: every Date.now() of the page reads the real time plus that.
 SET_CLOCK = """
+const offset = arguments[0];
 const real = Date.__realNow || Date.now.bind(Date);
 Date.__realNow = real;
-Date.now = () => real() + args[0];
+Date.now = () => real() + offset;
 """
 
 # Holds the next pull of records (not the probe) until `window.__releasePull()`; `window.__pullHeld`
