@@ -30,8 +30,8 @@ window.__realFetch = fetchBefore;
 window.__pullHeld = false;
 window.fetch = (input, init) => {
   const url = String(input && input.url ? input.url : input);
-  const pull = url.includes('/api/records/') && !url.includes('limit=1&') && !url.endsWith('limit=1') &&
-    (!init || !init.method || init.method === 'GET');
+  const probe = /[?&]limit=1(&|$)/.test(url);
+  const pull = url.includes('/api/records/') && !probe && (!init || !init.method || init.method === 'GET');
   if (!pull) return fetchBefore(input, init);
   window.fetch = fetchBefore;
   const answer = fetchBefore(input, init);
@@ -99,10 +99,6 @@ class Computer:
                 self.page.execute_script(SET_CLOCK, offset_ms)
         finally:
             self.page.switch_to.window(board)
-
-    def clock_now(self):
-        """The board page's clock, in ms."""
-        return self.js("return Date.now();")
 
     def hold_next_pull(self):
         """The board's next pull of records waits, answer and all, until `release_pull`."""
