@@ -396,6 +396,19 @@ describe('merging during a pass', () => {
     expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
   });
 
+  it('a note imported under a pulled id while the pass pulls is merged, not overwritten', async () => {
+    const engine = await started();
+    server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
+    server.onPull = () => {
+      server.onPull = null;
+      notes.notes.set('a', note('a', 'imported', 12));
+    };
+    await engine.syncNow();
+    expect(notes.notes.get('a')!.html).toBe('imported');
+    expect(notes.notes.get(conflictCopy(note('a', 'theirs', 9)).id)!.html).toBe('theirs');
+    expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
+  });
+
   it('a push answered stale reads that note again though the cursor has passed it, and keeps the edit', async () => {
     // From a computer whose clock is ahead; already pulled here.
     server.store({ id: 'a', updatedAt: 100, deleted: false, note: note('a', 'ahead', 100) });
