@@ -14,6 +14,32 @@ EXE = os.environ.get("QUILLET_ACCOUNT_EXE", "")
 SERVICE_PORT = int(os.environ.get("QUILLET_ACCOUNT_PORT", "0"))
 ACCOUNT_BUTTON = 'button[title="Optional Vantorel account"]'
 
+# Sets the page's clock off by `arguments[0]` ms: every Date.now() of the page reads the real time plus that.
+SET_CLOCK = """
+const offset = arguments[0];
+const real = Date.__realNow || Date.now.bind(Date);
+Date.__realNow = real;
+Date.now = () => real() + offset;
+"""
+
+# Holds the next pull of records (not the probe) until `window.__releasePull()`; `window.__pullHeld`
+# tells that it is held.
+HOLD_NEXT_PULL = """
+const fetchBefore = window.__realFetch || window.fetch.bind(window);
+window.__realFetch = fetchBefore;
+window.__pullHeld = false;
+window.fetch = (input, init) => {
+  const url = String(input && input.url ? input.url : input);
+  const probe = /[?&]limit=1(&|$)/.test(url);
+  const pull = url.includes('/api/records/') && !probe && (!init || !init.method || init.method === 'GET');
+  if (!pull) return fetchBefore(input, init);
+  window.fetch = fetchBefore;
+  const answer = fetchBefore(input, init);
+  window.__pullHeld = true;
+  return new Promise((resolve) => { window.__releasePull = () => resolve(answer); });
+};
+"""
+
 
 class Computer:
     """Everything is ended by the test case's cleanups, the program first."""
@@ -28,6 +54,7 @@ class Computer:
         self.driver = harness.Driver(self.env)
         case.addCleanup(self.driver.stop)
         self.page = None
+        self.clock_offset = 0
         case.addCleanup(self.quit)
 
     def launch(self):
@@ -60,6 +87,39 @@ class Computer:
             except OSError:
                 continue
         return None
+
+    def set_clock_offset(self, offset_ms):
+        """Sets this computer's clock off by `offset_ms` in the board and every note window open now;
+        note windows opened later by `note_window` get it too."""
+        self.clock_offset = offset_ms
+        board = self.page.current_window_handle
+        try:
+            for handle in self.page.window_handles:
+                self.page.switch_to.window(handle)
+                self.page.execute_script(SET_CLOCK, offset_ms)
+        finally:
+            self.page.switch_to.window(board)
+
+    def hold_next_pull(self):
+        """The board's next pull of records waits, answer and all, until `release_pull`."""
+        self.js(HOLD_NEXT_PULL)
+
+    def wait_pull_held(self):
+        wait_until(lambda: self.js("return window.__pullHeld === true;"), "the pull to be held")
+
+    def release_pull(self):
+        self.js("window.__pullHeld = false; window.__releasePull();")
+
+    def start_sync_now(self):
+        """Presses "Sync now" in the account panel and returns at once; the panel stays open."""
+        self.open_account_panel()
+        self.click(".vt-account-primary", "Sync now")
+
+    def wait_sync_ended(self, before):
+        """Waits until a pass that ended after `before` (a lastSync value) has ended with its repeats."""
+        # The button is disabled until the pass and any repeat it asked for have ended.
+        wait_until(lambda: self.sync_state().get("lastSync", 0) > before and self.js(
+            "return !document.querySelector('.vt-account-primary').disabled;"), "the end of the sync pass")
 
     def data(self, name):
         return self.env.path("data", "com.quillet.app", name)
@@ -125,11 +185,8 @@ class Computer:
     def sync_now(self):
         """Presses "Sync now" in the account panel and waits until that pass has ended."""
         before = self.sync_state().get("lastSync", 0)
-        self.open_account_panel()
-        self.click(".vt-account-primary", "Sync now")
-        # The button is disabled until the pass and any repeat it asked for have ended.
-        wait_until(lambda: self.sync_state().get("lastSync", 0) > before and self.js(
-            "return !document.querySelector('.vt-account-primary').disabled;"), "the end of the sync pass")
+        self.start_sync_now()
+        self.wait_sync_ended(before)
         self.close_account_panel()
 
     def sync_state(self):
@@ -152,7 +209,10 @@ class Computer:
         """The X window of the note, once its page has started (it writes the note's layout entry then)."""
         wait_until(lambda: read_json(self.data("layout.json"), {}).get(note_id, {}).get("open") is True,
                    "the note window's layout entry")
-        return harness.find_window(self.env, "Quillet note")
+        window = harness.find_window(self.env, "Quillet note")
+        if self.clock_offset:
+            self.set_clock_offset(self.clock_offset)
+        return window
 
     def new_note(self):
         """Makes a note with the board's "+ New note"; its id and window."""

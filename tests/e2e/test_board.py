@@ -34,6 +34,11 @@ class BoardCase(DrivenCase):
     def data(self, name):
         return self.env.path("data", "com.quillet.app", name)
 
+    def assert_imported(self, stored, expected):
+        """`stored` is the file's note `expected` as imported: the same note stamped after the file's time."""
+        self.assertGreater(stored["updatedAt"], expected["updatedAt"])
+        self.assertEqual({**stored, "updatedAt": expected["updatedAt"]}, expected)
+
     def seed(self, notes, layout=None):
         os.makedirs(self.data(""), exist_ok=True)
         with open(self.data("notes.json"), "w") as stored:
@@ -97,8 +102,8 @@ class SecondLaunchImportTests(BoardCase):
         self.assertEqual(stored[0], self.existing)
         copy = next(n for n in stored if n["html"] == packing["html"])
         self.assertNotIn(copy["id"], ("trip-1", "trip-2"))
-        self.assertEqual({**copy, "id": "trip-1"}, packing)
-        self.assertIn(hotel, stored)
+        self.assert_imported({**copy, "id": "trip-1"}, packing)
+        self.assert_imported(next(n for n in stored if n["id"] == "trip-2"), hotel)
 
     def test_files_of_one_launch_come_one_dialog_after_the_other(self):
         write_note_file(os.path.join(self.folder, "first.quillet"),
@@ -122,7 +127,9 @@ class SecondLaunchImportTests(BoardCase):
 
         self.wait_for_text(".toast", "Imported 1 note.")
         wait_until(lambda: len(self.stored_notes()) == 2, "the imported note in notes.json")
-        self.assertEqual(self.stored_notes(), [self.existing, note("s1", "<p>Groceries</p>")])
+        existing, groceries = self.stored_notes()
+        self.assertEqual(existing, self.existing)
+        self.assert_imported(groceries, note("s1", "<p>Groceries</p>"))
         self.assertEqual(self.texts(".modal"), [])
 
 
@@ -138,7 +145,8 @@ class FirstLaunchImportTests(BoardCase):
         self.wait_for_text("#imp-title", "Import 1 note?")
         self.click(".modal .btn.primary", "Import")
         self.wait_for_text(".card h3", "Groceries")
-        self.assertEqual(self.stored_notes(), [note("s1", "<p>Groceries</p>")])
+        [groceries] = self.stored_notes()
+        self.assert_imported(groceries, note("s1", "<p>Groceries</p>"))
 
 
 class TagFilterTests(BoardCase):

@@ -1,8 +1,10 @@
 """Two computers of one user syncing notes through the local account service, each a real program with its
-own display, home, session bus, keyring and browser: the passphrase set on one unlocks the other, a note
-made on one reaches the other, and an edit made offline that loses to a later edit elsewhere survives as
-a conflict copy on both; a note that another computer sent with ink the program cannot draw is skipped and
-counted while the other notes sync; a push answered ok without results stays waiting and is sent again."""
+own display, home, session bus, keyring, browser and clock: the passphrase set on one unlocks the other, a
+note made on one reaches the other, an edit made offline that loses to a later edit elsewhere survives as
+a conflict copy on both, an edit on a computer whose clock is behind reaches the other, typing saved
+while a pass pulls the other's change is not overwritten, a note that another computer sent with ink the
+program cannot draw is skipped and counted while the other notes sync, and a push answered ok without
+results stays waiting and is sent again."""
 
 import os
 import time
@@ -14,6 +16,7 @@ from harness import wait_until
 from hostile_peer import plant_record, sealed_record
 
 PASSPHRASE = "quiet harbour lantern"
+HOUR = 3_600_000
 
 
 def by_id(notes):
@@ -31,14 +34,13 @@ class TwoComputerSyncTests(unittest.TestCase):
     def wait_settled(self, computer, text):
         """Waits until the computer's store holds `text` and a sync pass after that change has sent it."""
         wait_until(lambda: any(text in note["html"] for note in computer.stored_notes()), f"{text!r} stored")
-        changed = os.stat(computer.data("notes.json")).st_mtime * 1000
+        # In the computer's own time, as its sync engine stamps the end of a pass.
+        changed = os.stat(computer.data("notes.json")).st_mtime * 1000 + computer.clock_offset
         wait_until(lambda: computer.settled_after(changed), "the change to be sent")
 
-    def turn_on_sync(self):
-        """Both computers signed in, A setting the sync passphrase and B unlocking with it, both synced."""
+    def connect(self):
+        """Both computers signed in with encrypted sync on, their panels closed and their chips on Synced."""
         a, b = self.a, self.b
-        for computer in (a, b):
-            computer.launch()
         a.sign_in()
         a.enter_passphrase(PASSPHRASE, "Sync passphrase", "Type the sync passphrase again",
                            button="Turn on encrypted sync")
@@ -52,7 +54,9 @@ class TwoComputerSyncTests(unittest.TestCase):
 
     def test_notes_sync_between_two_computers_and_a_conflict_keeps_both_versions(self):
         a, b = self.a, self.b
-        self.turn_on_sync()
+        for computer in (a, b):
+            computer.launch()
+        self.connect()
 
         # A note written on A reaches B with B's "Sync now".
         note_id, a_window = a.new_note()
@@ -91,9 +95,57 @@ class TwoComputerSyncTests(unittest.TestCase):
             self.assertEqual({**copy, "id": b_version["id"], "tags": b_version["tags"]}, b_version)
         self.assertEqual(by_id(a.stored_notes()), by_id(b.stored_notes()))
 
+    def test_an_edit_behind_the_other_clock_and_typing_during_a_pull_are_both_kept(self):
+        a, b = self.a, self.b
+        for computer in (a, b):
+            computer.launch()
+        a.set_clock_offset(HOUR)
+        self.connect()
+
+        note_id, a_window = a.new_note()
+        a.type_in_note(a_window, "Trip")
+        self.wait_settled(a, "Trip")
+        b.sync_now()
+        b_window = b.open_card("Trip", note_id)
+
+        # B's clock is an hour behind the time of A's note: B's edit still counts as the later one.
+        b.type_in_note(b_window, " B1")
+        self.wait_settled(b, "B1")
+        a.sync_now()
+        [note] = a.stored_notes()
+        self.assertEqual(note["html"], "Trip B1")
+        self.assertEqual(note, b.stored_notes()[0])
+
+        # A edits again and sends it; B types while its pass is pulling that change.
+        a.type_in_note(a_window, " A2")
+        self.wait_settled(a, "A2")
+        a_version = next(n for n in a.stored_notes() if n["id"] == note_id)
+        before = b.sync_state().get("lastSync", 0)
+        b.hold_next_pull()
+        b.start_sync_now()
+        b.wait_pull_held()
+        b.type_in_note(b_window, " B3")
+        wait_until(lambda: "B3" in b.stored_notes()[0]["html"], "B's typing stored")
+        b_version = b.stored_notes()[0]
+        b.release_pull()
+        b.wait_sync_ended(before)
+        b.close_account_panel()
+
+        # A's change is the later one by the clocks; B's typing survives as a conflict copy.
+        a.sync_now()
+        for computer in (a, b):
+            stored = by_id(computer.stored_notes())
+            self.assertEqual(stored.pop(note_id), a_version, computer)
+            [copy] = stored.values()
+            self.assertEqual({**copy, "id": note_id, "tags": []}, b_version)
+            self.assertEqual(copy["tags"], ["conflict"])
+        self.assertEqual(by_id(a.stored_notes()), by_id(b.stored_notes()))
+
     def test_a_note_whose_ink_cannot_be_drawn_is_skipped_and_counted_and_the_rest_syncs(self):
         a, b = self.a, self.b
-        self.turn_on_sync()
+        for computer in (a, b):
+            computer.launch()
+        self.connect()
         # Another computer of the user, with the vault key but a broken writer, sends a note with a null ink point.
         secret = a.account_secret()
         moment = int(time.time() * 1000)

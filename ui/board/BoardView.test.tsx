@@ -328,6 +328,8 @@ describe('board imports', () => {
     const saved = commands(host, 'save_note').map((args) => args.note as Note);
     expect(saved.map((n) => n.html)).toEqual(['note 1', 'note 2', 'note 3']);
     expect(saved.every((n) => !['f1', 'f2', 'f3'].includes(n.id))).toBe(true);
+    // The file's notes carry the clock's time; each import is stamped after the version it copies.
+    expect(saved.map((n) => n.updatedAt)).toEqual([1001, 1001, 1001]);
     expect(host.notes).toHaveLength(6);
     expect(cardTitles()).toHaveLength(6);
     expect(toastText()).toBe('Imported 3 notes.');

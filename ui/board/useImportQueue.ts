@@ -2,6 +2,7 @@
 import { useCallback, useRef, useState } from 'react';
 
 import { saveNote } from '../notes/bridge';
+import { stampedNote } from '../notes/changeTime';
 import { failureText, importedToast, READ_FAILED_TEXT } from './boardTexts';
 import { planFileImport, prepareImport, readPaths, type ImportDialogState } from './importFiles';
 import { pickNoteFile, type OpenedFile } from '../note-files/noteFileHost';
@@ -92,7 +93,7 @@ export function useImportQueue(reloadNotes: () => Promise<void>, showToast: (tex
     importing.current = true;
     try {
       const plan = await planFileImport(preview.source);
-      for (const item of plan.items) await saveNote(item.note);
+      for (const item of plan.items) await saveNote(stampedNote(item.note));
       await reloadNotes();
       showToast(importedToast(plan.count));
       if (shown.current === preview) closeImportDialog();

@@ -206,7 +206,8 @@ describe('saving', () => {
     await action();
     const [saved, ...rest] = saves(host);
     expect(rest).toEqual([]);
-    expect(saved).toMatchObject({ ...fields, html: 'pending', updatedAt: 1000 });
+    // Typed and changed at the same clock reading: the second change is stamped one after the first.
+    expect(saved).toMatchObject({ ...fields, html: 'pending', updatedAt: 1001 });
     await advance(350);
     expect(saves(host)).toHaveLength(1);
   });
@@ -217,6 +218,13 @@ describe('saving', () => {
     vi.setSystemTime(5000);
     await act(async () => fireEvent.blur(screen.getByLabelText('Tags')));
     expect(saves(host)).toEqual([{ ...base, updatedAt: 5000 }]);
+  });
+
+  it('stamps an edit after the stored time when the clock is behind it', async () => {
+    const host = installHost([{ ...base, updatedAt: 9000 }]);
+    await openView(host);
+    await click(button('Keep on top'));
+    expect(saves(host)).toEqual([{ ...base, pinned: true, updatedAt: 9001 }]);
   });
 
   it('pins the window through the host', async () => {

@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 
 import { listNotes, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/bridge';
+import { changeTime } from '../notes/changeTime';
 import { normalizeNote, type Note } from '../notes/model';
 import { tagTextOf, TEXT_SAVE_DELAY_MS } from './noteWindowRules';
 
@@ -77,7 +78,7 @@ export function useStoredNote(id: string): StoredNote {
     (change: NoteChange, immediate: boolean) => {
       const current = latestNote.current;
       if (!current) return;
-      const next = normalizeNote({ ...current, ...change, updatedAt: Date.now() });
+      const next = normalizeNote({ ...current, ...change, updatedAt: changeTime(current.updatedAt) });
       if (!next) return;
       show(next);
       cancelSave();

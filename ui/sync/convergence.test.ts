@@ -10,7 +10,7 @@ import { ConvergenceFaults } from './testing/convergenceFaults';
 
 // SYNC_SEEDS="1-200" (or "4,9,12") runs other seeds; the default few keep the suite to seconds.
 function seeds(): number[] {
-  const text = process.env.SYNC_SEEDS ?? '1-4';
+  const text = process.env.SYNC_SEEDS ?? '1-8';
   return text.split(',').flatMap((part) => {
     const [from, to] = part.split('-').map(Number);
     if (to === undefined) return [from!];

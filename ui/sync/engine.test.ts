@@ -338,7 +338,10 @@ describe('failures', () => {
     notes.notes.set('a', note('a', 'x', 5));
     server.alwaysStale.add('a');
     const engine = await started();
-    expect(server.calls).toEqual(['probe', 'pull', 'push', 'pull', 'push', 'pull', 'push']);
+    // Each stale answer reads the notes again from the start before the next round.
+    const round = ['pull', 'push', 'pull'];
+    expect(server.calls).toEqual(['probe', ...round, ...round, ...round]);
+    expect(server.pulledFrom).toEqual(['0', '0', '0', '0', '0', '0']);
     expect(engine.state.entries.a!.dirty).toBe(true);
     expect(engine.getInfo().status).toBe('synced');
   });
@@ -373,6 +376,54 @@ describe('merging during a pass', () => {
     expect(server.records.has(`x${cyrb53(canonicalNoteJson(note('a', 'v1', 5)))}`)).toBe(false);
     expect(engine.state.entries.a).toMatchObject({ dirty: false, hash: changeHash(note('a', 'v2', 6)) });
   });
+  it.each<[string, number, string, string]>([
+    ['a later edit stays and the remote survives as a copy', 12, 'typed', 'theirs'],
+    ['an earlier edit gives way and survives as a copy', 7, 'theirs', 'typed'],
+  ])('a note saved while the pass pulls is merged, not overwritten: %s', async (_name, time, kept, copied) => {
+    notes.notes.set('a', note('a', 'v1', 5));
+    const engine = await started();
+    server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
+    // The note window saves while the pull is under way.
+    server.onPull = () => {
+      server.onPull = null;
+      notes.notes.set('a', note('a', 'typed', time));
+    };
+    await engine.syncNow();
+    const version = (html: string) => note('a', html, html === 'typed' ? time : 9);
+    expect(notes.notes.get('a')).toEqual(version(kept));
+    expect(notes.notes.get(conflictCopy(version(copied)).id)).toEqual(conflictCopy(version(copied)));
+    expect(server.records.get('a')!.change.note).toEqual(version(kept));
+    expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
+  });
+
+  it('a note imported under a pulled id while the pass pulls is merged, not overwritten', async () => {
+    const engine = await started();
+    server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
+    server.onPull = () => {
+      server.onPull = null;
+      notes.notes.set('a', note('a', 'imported', 12));
+    };
+    await engine.syncNow();
+    expect(notes.notes.get('a')!.html).toBe('imported');
+    expect(notes.notes.get(conflictCopy(note('a', 'theirs', 9)).id)!.html).toBe('theirs');
+    expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
+  });
+
+  it('a push answered stale reads that note again though the cursor has passed it, and keeps the edit', async () => {
+    // From a computer whose clock is ahead; already pulled here.
+    server.store({ id: 'a', updatedAt: 100, deleted: false, note: note('a', 'ahead', 100) });
+    const engine = await started();
+    expect(engine.state.cursor).toBe('1');
+    const mine = note('a', 'mine', 50);
+    await notes.save(mine);
+    await engine.syncNow(false);
+    expect(notes.notes.get('a')!.html).toBe('ahead');
+    const copy = conflictCopy(mine);
+    expect(notes.notes.get(copy.id)).toEqual(copy);
+    expect(server.records.get(copy.id)!.change.note).toEqual(copy);
+    expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
+  });
+
   it('a sign-out during the pull ends the pass before its push', async () => {
     notes.notes.set('a', note('a', 'mine', 5));
     server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });

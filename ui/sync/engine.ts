@@ -6,7 +6,7 @@ import { probeSyncBackend } from './backends';
 import { resendMissing } from './blobResend';
 import { changeHash } from './canonical';
 import { VaultMismatchError } from './errors';
-import { diffLocalNotes, mergeRemote } from './merge';
+import { diffLocalNotes, mergeRemote, type SyncEntries } from './merge';
 import { describeFailure } from './syncFailure';
 import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './syncState';
 import { trackUnreadable } from './unreadable';
@@ -232,7 +232,10 @@ export class NotesSyncEngine {
         await this.pullAll(remote, local);
         // Signed out meanwhile: nothing of this pass goes to whoever signs in next.
         if (this.state !== state) return;
-        if (!(await this.pushDirty(remote, local))) break;
+        const stale = await this.pushDirty(remote, local);
+        if (stale.length === 0) break;
+        await this.pullStale(remote, local, new Set(stale));
+        if (this.state !== state) return;
       }
       // After a sign-out the fresh state keeps nothing of this pass.
       if (this.state !== state) return;
@@ -255,7 +258,7 @@ export class NotesSyncEngine {
     for (;;) {
       const sent = this.state.cursor;
       const page = await remote.pull(sent);
-      for (const change of page.records) await this.applyRemote(change, local);
+      await this.applyPage(page.records, local);
       trackUnreadable(this.unreadableIds, page);
       if (remote.kind === 'blob') this.state.entries = resendMissing(this.state.entries, page);
       this.state.cursor = page.cursor;
@@ -264,11 +267,41 @@ export class NotesSyncEngine {
     }
   }
 
+  // The server kept newer versions of these notes, which the cursor may already have passed (they
+  // can carry an older time than what this computer pulled since): read them again from the start.
+  async pullStale(remote: SyncBackend, local: Map<string, Note>, ids: Set<string>): Promise<void> {
+    if (remote.kind === 'blob') return this.pullAll(remote, local);
+    for (let cursor = '0'; ; ) {
+      const page = await remote.pull(cursor);
+      await this.applyPage(page.records.filter((change) => ids.has(change.id)), local);
+      if (!page.more || page.cursor === cursor) return;
+      cursor = page.cursor;
+    }
+  }
+
+  // Notes unknown at the start of the pass are read again once per page: only an import could have
+  // stored one since. Known notes are read again before each write (see applyRemote).
+  private async applyPage(changes: NoteChange[], local: Map<string, Note>): Promise<void> {
+    const unknown = new Set(
+      changes.filter((change) => !local.has(change.id) && !this.state.entries[change.id]).map((change) => change.id),
+    );
+    if (unknown.size > 0) await this.reread(local, unknown);
+    for (const change of changes) await this.applyRemote(change, local, !unknown.has(change.id));
+  }
+
   // The entry is stored once the local store holds the outcome, so a failed write changes no bookkeeping.
   // The copy goes first: it may be the only trace of the local version that the remote replaces.
-  async applyRemote(change: NoteChange, local: Map<string, Note>): Promise<void> {
-    const result = mergeRemote(this.state.entries[change.id], local.get(change.id), change);
-    if (result.copy) await this.deps.notes.save(result.copy);
+  async applyRemote(change: NoteChange, local: Map<string, Note>, reread = true): Promise<void> {
+    let result = mergeRemote(this.state.entries[change.id], local.get(change.id), change);
+    if (reread && (result.apply || result.copy)) {
+      // A window may have saved the note since the pass listed it: merge with the note as stored now.
+      const copyId = result.copy?.id;
+      await this.reread(local, new Set(copyId === undefined ? [change.id] : [change.id, copyId]));
+      result = mergeRemote(this.state.entries[change.id], local.get(change.id), change);
+    }
+    // A note stored under the copy's id is that copy, maybe edited since: it stays as it is.
+    const copy = result.copy && !local.has(result.copy.id) ? result.copy : undefined;
+    if (copy) await this.deps.notes.save(copy);
     if (result.apply?.kind === 'save') {
       await this.deps.notes.save(result.apply.note);
       local.set(change.id, result.apply.note);
@@ -277,15 +310,29 @@ export class NotesSyncEngine {
       local.delete(change.id);
     }
     this.state.entries[change.id] = result.entry;
-    if (result.copy) {
-      const copy = result.copy;
+    if (copy) {
       local.set(copy.id, copy);
       this.state.entries[copy.id] = { updatedAt: copy.updatedAt, deleted: false, hash: changeHash(copy), dirty: true };
     }
     this.save();
   }
 
-  async pushDirty(remote: SyncBackend, local: Map<string, Note>): Promise<boolean> {
+  // Takes the stored versions of these notes into the pass's map and their entries, as the local diff would.
+  private async reread(local: Map<string, Note>, ids: Set<string>): Promise<void> {
+    const stored = (await this.deps.notes.list()).filter((note) => ids.has(note.id));
+    const entries: SyncEntries = {};
+    for (const id of ids) {
+      const entry = this.state.entries[id];
+      if (entry) entries[id] = entry;
+      local.delete(id);
+    }
+    for (const note of stored) local.set(note.id, note);
+    const diff = diffLocalNotes(entries, stored, this.now());
+    if (diff.changed) Object.assign(this.state.entries, diff.entries);
+  }
+
+  // The note ids that came back stale.
+  async pushDirty(remote: SyncBackend, local: Map<string, Note>): Promise<string[]> {
     const changes: NoteChange[] = [];
     const sent = new Map<string, SyncEntry>();
     for (const [id, entry] of Object.entries(this.state.entries)) {
@@ -300,7 +347,7 @@ export class NotesSyncEngine {
       sent.set(id, entry);
     }
     this.tooLargeIds.clear();
-    if (changes.length === 0) return false;
+    if (changes.length === 0) return [];
     const outcome = await remote.push(changes, this.now());
     for (const id of outcome.tooLarge) this.tooLargeIds.add(id);
     const stale = new Set(outcome.stale);
@@ -313,7 +360,7 @@ export class NotesSyncEngine {
       this.state.entries[id] = { ...entry, dirty: entry.dirty && !unchanged, base: before.hash };
     }
     this.save();
-    return outcome.stale.length > 0;
+    return outcome.stale;
   }
 
   scheduleRetry(): void {

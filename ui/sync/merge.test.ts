@@ -46,6 +46,12 @@ describe('diffLocalNotes', () => {
     expect(entries.edited).toEqual(synced(note('before', 5, { id: 'edited' })));
   });
 
+  it('stamps a deletion after the version it deletes when the clock is behind that version', () => {
+    const ahead = note('from a clock ahead', 500, { id: 'ahead' });
+    const { entries } = diffLocalNotes({ ahead: synced(ahead) }, [], 99);
+    expect(entries.ahead).toEqual(on(tombstone(501, true), ahead));
+  });
+
   it('reports no change when every hash matches, whatever the dirty flags', () => {
     const a = note('a', 1);
     const entries = { n1: dirty(a), old: tombstone(1, true) };
@@ -169,6 +175,14 @@ describe('mergeRemote', () => {
     expect(onA).toEqual({ entry: synced(b), apply: { kind: 'save', note: b }, copy: conflictCopy(a) });
     expect(onB).toEqual({ entry: on(dirty(b), a), apply: null, copy: conflictCopy(a) });
     expect(onA.copy?.id).toBe(onB.copy?.id);
+  });
+
+  it('keeps a losing local edit as a copy even when the remote is the version last known on the server', () => {
+    // Written on a computer whose clock is ahead: the edit made here on top of it is stamped earlier.
+    const ahead = note('ahead', 30);
+    const edited = note('edited here', 20);
+    const result = mergeRemote(on(dirty(edited), ahead), edited, put(ahead));
+    expect(result).toEqual({ entry: synced(ahead), apply: saved(ahead), copy: conflictCopy(edited) });
   });
 
   it('a pull of the version pushed from here before a later local edit keeps the edit without a copy', () => {

@@ -1,5 +1,6 @@
 // The sync's decisions over its bookkeeping: which notes changed here, how one remote change meets
 // the local note, and the copy that keeps the losing side of a real conflict.
+import { changeTime } from '../notes/changeTime';
 import type { Note } from '../notes/model';
 import { canonicalNoteJson, changeHash, cyrb53 } from './canonical';
 import type { MergeResult, NoteChange, SyncEntry } from './types';
@@ -25,7 +26,9 @@ export function diffLocalNotes(
   }
   for (const [id, entry] of Object.entries(next)) {
     if (present.has(id) || entry.deleted) continue;
-    next[id] = withBase({ updatedAt: now, deleted: true, hash: '', dirty: true }, entry.base);
+    // After the version it deletes, or a clock behind that version's would let the deletion lose to it.
+    const updatedAt = changeTime(entry.updatedAt, now);
+    next[id] = withBase({ updatedAt, deleted: true, hash: '', dirty: true }, entry.base);
     changed = true;
   }
   return { entries: next, changed };
@@ -77,14 +80,17 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
   const remoteWins =
     remote.updatedAt > localSide.updatedAt || (remote.updatedAt === localSide.updatedAt && remoteText > localSide.text);
   const unpushedHere = !entry || entry.dirty;
+  const unseenRemote = !entry || entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash;
+  const bothNotes = !localSide.deleted && !remote.deleted;
+
+  if (remoteWins) {
+    // What the server last held says nothing about a local edit that loses: it is kept as a copy.
+    const conflict = unpushedHere && unseenRemote && bothNotes;
+    return takeRemote(conflict && local ? conflictCopy(local) : undefined);
+  }
   // The version this computer last knew on the server is not news, though the entry's hash has since
   // moved on to a newer local edit: a pull that returns this computer's own earlier push is no conflict.
-  const unseenRemote =
-    !entry ||
-    ((entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash) && entry.base !== remoteEntry.hash);
-  const conflict = unpushedHere && unseenRemote && !localSide.deleted && !remote.deleted;
-
-  if (remoteWins) return takeRemote(conflict && local ? conflictCopy(local) : undefined);
+  const conflict = unpushedHere && unseenRemote && entry?.base !== remoteEntry.hash && bothNotes;
   const kept: SyncEntry = {
     updatedAt: localSide.updatedAt,
     deleted: localSide.deleted,

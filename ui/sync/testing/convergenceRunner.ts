@@ -1,10 +1,12 @@
-// Several computers of one user, each with its own sync engine, note store and storage, syncing
-// through real account clients against the local account service; a seeded script edits, deletes,
-// creates notes and cuts sides off the network, then checks that every side ends the same and no
-// edit was lost that the merge rules do not allow to be lost.
+// Several computers of one user, each with its own sync engine, note store, storage and clock (set
+// off by up to hours and running fast or slow), syncing through real account clients against the
+// local account service; a seeded script edits, deletes, creates notes and cuts sides off the
+// network, and saves edits while a pass is between its list, its pull and its apply; then checks
+// that every side ends the same and no edit was lost that the merge rules do not allow to be lost.
 import { AccountClient } from '../../account/client';
 import { OfflineError } from '../../account/errors';
 import { Testbed } from '../../account/testing/accountTestbed';
+import { changeTime } from '../../notes/changeTime';
 import { createNote, type Note } from '../../notes/model';
 import { canonicalNoteJson } from '../canonical';
 import { NotesSyncEngine, type SyncAccount } from '../engine';
@@ -58,13 +60,21 @@ interface Side {
   notes: MemoryNotes;
   engine: NotesSyncEngine;
   offline: boolean;
+  // This computer's clock: set off from the true time and running fast or slow.
+  clock: () => number;
   // The time the last pass's local diff read, which a tombstone made by that diff carries.
   diffTime: number;
   readingDiffTime: boolean;
-  pendingDeletes: string[];
+  // Set for a pass until it has listed the notes.
+  listing: boolean;
+  pendingDeletes: Note[];
 }
 
-// A write of the script: an edit or creation (with the version it was made on), or a deletion.
+// What a local save needs of a computer.
+type Writer = Pick<Side, 'name' | 'notes' | 'clock'>;
+
+// A write of the script: an edit or creation, or a deletion (no json), with the version it was made
+// on (for a deletion, the version deleted) and the time it carries.
 interface Write {
   id: string;
   time: number;
@@ -72,6 +82,14 @@ interface Write {
   note?: Note;
   parent?: string;
 }
+
+const HOUR = 3_600_000;
+// The largest set-off of a clock, the largest rate error, and the largest step of the true time.
+const MAX_SKEW = 3 * HOUR;
+const MAX_DRIFT = 0.02;
+const MAX_STEP = 120_000;
+// Chance of a local save at each point between a pass's list, pull and apply.
+const MID_PASS_SAVE = 0.3;
 
 export interface ConvergenceResult {
   seed: number;
@@ -92,27 +110,65 @@ export async function runConvergenceSeed(
   const pick = <T>(items: readonly T[]): T => items[Math.floor(random() * items.length)]!;
   // Every seed syncs under its own app id, so the records of earlier seeds stay apart.
   const appId = `quillet-converge-${seed}-${++runCount}`;
-  let time = 1_000;
+  const start = 1_000_000_000_000;
+  let time = start;
   const writes: Write[] = [];
   const versions = new Map<string, Write>();
   faults?.begin(appId);
 
+  const write = async (side: Writer, id: string, parent?: Note) => {
+    time += 1;
+    const now = side.clock();
+    const html = `${side.name} ${id} @${time}`;
+    const updatedAt = parent ? changeTime(parent.updatedAt, now) : now;
+    const note = createNote({ id, html, createdAt: parent?.createdAt ?? now, updatedAt });
+    const entry: Write = { id, time: updatedAt, json: canonicalNoteJson(note), note };
+    if (parent) entry.parent = canonicalNoteJson(parent);
+    writes.push(entry);
+    versions.set(entry.json!, entry);
+    await side.notes.save(note);
+  };
+
+  const originalsOf = (side: Writer) => [...side.notes.notes.values()].filter((note) => !note.id.startsWith('x'));
+  let created = 0;
+  // An edit of a note this computer holds, or a new note.
+  const localSave = async (side: Writer) => {
+    const originals = originalsOf(side);
+    if (originals.length === 0 || random() < 0.3) await write(side, `n${seed}-${created++}`);
+    else {
+      const note = pick(originals);
+      await write(side, note.id, note);
+    }
+  };
+  // The final passes only settle what the script left.
+  let settling = false;
+  const maybeSaveMidPass = async (side: Writer) => {
+    if (!settling && random() < MID_PASS_SAVE) await localSave(side);
+  };
+
   const sides: Side[] = bed.clients.map((client, index) => {
+    const skew = Math.round((random() * 2 - 1) * MAX_SKEW);
+    const rate = 1 + (random() * 2 - 1) * MAX_DRIFT;
     const side = {
       name: `s${index}`,
       notes: new MemoryNotes(),
       offline: false,
+      clock: () => Math.floor(start + skew + (time - start) * rate),
       diffTime: 0,
       readingDiffTime: false,
-      pendingDeletes: [] as string[],
+      listing: false,
+      pendingDeletes: [] as Note[],
     };
     const account: SyncAccount = {
       getState: () => client.getState(),
       subscribe: (listener) => client.subscribe(listener),
-      request: (path, options) => {
-        if (side.offline) return Promise.reject(new OfflineError());
+      request: async (path, options) => {
+        if (side.offline) throw new OfflineError();
         const send = () => client.request(path, options);
-        return faults ? faults.request(index, random, options, send) : send();
+        const answer = await (faults ? faults.request(index, random, options, send) : send());
+        // A read of the notes on the server has come back and is about to be applied.
+        if ((options?.method ?? 'GET') === 'GET') await maybeSaveMidPass(side);
+        return answer;
       },
       syncContext: () => {
         const context = client.syncContext();
@@ -122,42 +178,53 @@ export async function runConvergenceSeed(
     };
     const now = () => {
       time += 1;
+      const reading = side.clock();
       if (side.readingDiffTime) {
         side.readingDiffTime = false;
-        side.diffTime = time;
+        side.diffTime = reading;
       }
-      return time;
+      return reading;
+    };
+    // The pass's first list is followed by a save before anything else of the pass; the engine's
+    // later reads right before a write are not (a save landing there is the store's race, not the merge's).
+    const notes = {
+      list: async () => {
+        const listed = await side.notes.list();
+        if (side.listing) {
+          side.listing = false;
+          await maybeSaveMidPass(side);
+        }
+        return listed;
+      },
+      save: side.notes.save,
+      remove: side.notes.remove,
     };
     // Timers that never fire: the script decides when passes run.
     const storage = new MemoryStorage();
-    const engine = new NotesSyncEngine({ notes: side.notes, account, storage, now, timers: new ManualClock() });
+    const engine = new NotesSyncEngine({ notes, account, storage, now, timers: new ManualClock() });
     return Object.assign(side, { engine });
   });
 
-  // The diff is the first reader of the clock in a pass; the deletions it notices carry that time.
+  // The diff is the first reader of the clock in a pass; a deletion it notices is stamped after the
+  // version this computer last knew, as the diff does.
   const pass = async (side: Side, forced: boolean) => {
+    const known = { ...side.engine.state.entries };
     side.readingDiffTime = true;
+    side.listing = true;
     await side.engine.syncNow(forced);
-    for (const id of side.pendingDeletes) writes.push({ id, time: side.diffTime });
+    side.listing = false;
+    for (const note of side.pendingDeletes) {
+      const entry = known[note.id];
+      const stamp = entry && !entry.deleted ? changeTime(entry.updatedAt, side.diffTime) : side.diffTime;
+      writes.push({ id: note.id, time: stamp, parent: canonicalNoteJson(note) });
+    }
     side.pendingDeletes = [];
-  };
-
-  const write = async (side: Side, id: string, parent?: Note) => {
-    time += 1;
-    const html = `${side.name} ${id} @${time}`;
-    const note = createNote({ id, html, createdAt: parent?.createdAt ?? time, updatedAt: time });
-    const entry: Write = { id, time, json: canonicalNoteJson(note), note };
-    if (parent) entry.parent = canonicalNoteJson(parent);
-    writes.push(entry);
-    versions.set(entry.json!, entry);
-    await side.notes.save(note);
   };
 
   for (const side of sides) {
     side.engine.start();
     await settle(side.engine);
   }
-  let created = 0;
   const faultStep = {
     random,
     sides: sides.length,
@@ -168,8 +235,9 @@ export async function runConvergenceSeed(
   };
   for (let step = 0; step < steps; step++) {
     if (faults && (await faults.step(faultStep))) continue;
+    time += Math.floor(random() * MAX_STEP);
     const side = pick(sides);
-    const originals = [...side.notes.notes.values()].filter((note) => !note.id.startsWith('x'));
+    const originals = originalsOf(side);
     const roll = random();
     if (roll < 0.2 || originals.length === 0) {
       await write(side, `n${seed}-${created++}`);
@@ -179,7 +247,7 @@ export async function runConvergenceSeed(
     } else if (roll < 0.55) {
       const note = pick(originals);
       await side.notes.remove(note.id);
-      side.pendingDeletes.push(note.id);
+      side.pendingDeletes.push(note);
     } else if (roll < 0.65) {
       side.offline = !side.offline;
     } else {
@@ -189,6 +257,7 @@ export async function runConvergenceSeed(
 
   for (const side of sides) side.offline = false;
   faults?.calm();
+  settling = true;
   const problems: string[] = [];
   let snapshots: string[] = [];
   for (let round = 0; round < 6; round++) {
@@ -218,10 +287,11 @@ function snapshot(notes: Note[]): string {
   return JSON.stringify(notes.map(canonicalNoteJson).sort());
 }
 
-// With unique times, each note must end as its last write (by time; a deletion counts from the
-// pass that noticed it). Any earlier version must still be there as a conflict copy, unless a later
-// write to the same note was a deletion (deletions never make copies) or was made on top of that
-// version, i.e. the side that wrote it had seen it.
+// Each note must end as its last write by the time it carries (the greater canonical JSON on equal
+// times, as the merge settles them; a deletion counts from the pass that noticed it), leaving out
+// versions that a later write was made on top of. Any other version must still be there as a
+// conflict copy, unless a later write to the same note was a deletion (deletions never make copies)
+// or was made on top of that version, i.e. the side that wrote it had seen it.
 function lostWrites(writes: Write[], versions: Map<string, Write>, final: Map<string, string>): string[] {
   const problems: string[] = [];
   const byId = new Map<string, Write[]>();
@@ -233,17 +303,17 @@ function lostWrites(writes: Write[], versions: Map<string, Write>, final: Map<st
     }
     return seen;
   };
+  const later = (a: Write, b: Write) => b.time > a.time || (b.time === a.time && (b.json ?? '') > (a.json ?? ''));
   for (const [id, list] of byId) {
-    const last = list.reduce((a, b) => (b.time > a.time ? b : a));
+    const built = new Set(list.flatMap((entry) => [...ancestors(entry)]));
+    const heads = list.filter((entry) => entry.json === undefined || !built.has(entry.json));
+    const last = heads.reduce((a, b) => (later(a, b) ? b : a));
     if (last.json === undefined ? final.has(id) : final.get(id) !== last.json) {
       problems.push(`${id} does not end as its last write @${last.time}`);
     }
     for (const entry of list) {
-      if (entry === last || !entry.note) continue;
-      const superseded = list.some(
-        (later) => later.time > entry.time && (!later.json || ancestors(later).has(entry.json!)),
-      );
-      if (superseded) continue;
+      if (entry === last || !entry.note || built.has(entry.json!)) continue;
+      if (list.some((other) => !other.json && other.time > entry.time)) continue;
       const copy = conflictCopy(entry.note);
       if (final.get(copy.id) !== canonicalNoteJson(copy)) problems.push(`${id} lost the write @${entry.time}`);
     }
