@@ -20,6 +20,8 @@ export interface FaultStep {
   pass: (side: number, forced: boolean) => Promise<void>;
   // Writes a new note on that computer.
   create: (side: number) => Promise<void>;
+  // Runs the steps with no local saves landing inside passes.
+  withoutMidPassSaves: <T>(run: () => Promise<T>) => Promise<T>;
 }
 
 export class ConvergenceFaults {
@@ -70,7 +72,8 @@ export class ConvergenceFaults {
   // Takes some steps of the script: true when it did.
   async step(step: FaultStep): Promise<boolean> {
     const roll = step.random();
-    if (this.options.blob && roll < 0.1) return this.interleave(step);
+    // A save landing inside the held pass would be one more edit sent from both sides, the loss below.
+    if (this.options.blob && roll < 0.1) return step.withoutMidPassSaves(() => this.interleave(step));
     if (!this.options.blob && roll < 0.06) {
       await this.plant(step.random, step.time());
       return true;

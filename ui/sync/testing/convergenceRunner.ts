@@ -142,8 +142,9 @@ export async function runConvergenceSeed(
   };
   // The final passes only settle what the script left.
   let settling = false;
+  let quiet = false;
   const maybeSaveMidPass = async (side: Writer) => {
-    if (!settling && random() < MID_PASS_SAVE) await localSave(side);
+    if (!settling && !quiet && random() < MID_PASS_SAVE) await localSave(side);
   };
 
   const sides: Side[] = bed.clients.map((client, index) => {
@@ -232,6 +233,14 @@ export async function runConvergenceSeed(
     online: (index: number) => !sides[index]!.offline,
     pass: (index: number, forced: boolean) => pass(sides[index]!, forced),
     create: (index: number) => write(sides[index]!, `n${seed}-${created++}`),
+    withoutMidPassSaves: async <T>(run: () => Promise<T>): Promise<T> => {
+      quiet = true;
+      try {
+        return await run();
+      } finally {
+        quiet = false;
+      }
+    },
   };
   for (let step = 0; step < steps; step++) {
     if (faults && (await faults.step(faultStep))) continue;
