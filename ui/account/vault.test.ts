@@ -11,7 +11,13 @@ import {
   VAULT_RESET,
   WRONG_PASSPHRASE,
 } from './vault';
-import { deriveVaultKey, MAX_PBKDF2_ITERATIONS, MIN_PBKDF2_ITERATIONS, VAULT_CHECK_TEXT, vaultCheckAad } from './vaultKey';
+import {
+  deriveVaultKey,
+  MAX_PBKDF2_ITERATIONS,
+  MIN_PBKDF2_ITERATIONS,
+  VAULT_CHECK_TEXT,
+  vaultCheckAad,
+} from './vaultKey';
 
 const bed = new Testbed();
 let client: AccountClient;
