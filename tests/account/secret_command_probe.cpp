@@ -1,25 +1,13 @@
 // Runs one account secret command on the in-memory host against the session's Secret Service and
-// prints the answer as "json <value>" or "error <text>"; "lock" locks the default collection instead.
-// Arguments: lock | <command> <JSON arguments>
+// prints the answer as "json <value>" or "error <text>".
+// Arguments: <command> <JSON arguments>
 #include <cstdio>
-#include <exception>
-#include <string>
 
 #include "account_test_app.h"
-#include "keyring_client.h"
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "lock") {
-    try {
-      quillet::testing::lock_default_collection();
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "%s\n", failure.what());
-      return 1;
-    }
-    return 0;
-  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: secret_command_probe lock | <command> <JSON arguments>\n");
+    std::fprintf(stderr, "usage: secret_command_probe <command> <JSON arguments>\n");
     return 2;
   }
   auto test = quillet::testing::make_account_app();

@@ -7,10 +7,9 @@ import subprocess
 import unittest
 
 import harness
-from desktop_session import KEYRING_PASSWORD, KeyringSession
+from desktop_session import KeyringSession
 
 PROBE = os.environ.get("SECRET_COMMAND_PROBE", "")
-PROMPT_TITLE = "Unlock Login Keyring"
 LOCKED = "Couldn't access platform secure storage: the default keyring is locked"
 ITEM = {"service": "com.vantorel.account", "account": "quillet"}
 
@@ -31,26 +30,13 @@ class LockedKeyringTests(unittest.TestCase):
                                text=True)
         self.addCleanup(harness.kill_group, probe)
         if answer is not None:
-            harness.wait_until(lambda: probe.poll() is not None or harness.visible_windows(self.env, PROMPT_TITLE),
-                               "the unlock prompt")
-            if probe.poll() is not None:
+            prompt = self.session.unlock_prompt(unless=lambda: probe.poll() is not None)
+            if prompt is None:
                 self.fail(f"answered without an unlock prompt: {probe.stdout.read().strip()}")
-            prompt = harness.find_window(self.env, PROMPT_TITLE)
-            self.xdotool("windowfocus", "--sync", prompt)
-            if answer == "unlock":
-                self.xdotool("type", "--delay", "20", KEYRING_PASSWORD)
-                self.xdotool("key", "Return")
-            else:
-                self.xdotool("key", "Escape")
+            self.session.answer_unlock_prompt(prompt, accept=answer == "unlock")
         out, _ = probe.communicate(timeout=harness.STARTUP_LIMIT)
         kind, _, text = out.strip().partition(" ")
         return kind, json.loads(text) if kind == "json" else text
-
-    def lock(self):
-        self.env.run([PROBE, "lock"], timeout=harness.STARTUP_LIMIT)
-
-    def xdotool(self, *args):
-        self.env.run(["xdotool", *args], timeout=harness.STARTUP_LIMIT)
 
     def test_a_locked_keyring_is_unlocked_through_its_prompt_before_the_secret_is_used(self):
         self.assertEqual(self.command("vt_account_set_secret", value="first"), ("json", None))
@@ -63,9 +49,10 @@ class LockedKeyringTests(unittest.TestCase):
         ]
         for name, args, answer, reply in cases:
             with self.subTest(command=name, answer=answer):
-                self.lock()
+                self.session.lock()
                 self.assertEqual(self.command(name, answer, **args), reply)
         # Unlocked by the last accepted prompt: no prompt now.
+        self.assertFalse(self.session.locked())
         self.assertEqual(self.command("vt_account_get_secret"), ("json", "second"))
         self.assertEqual(self.session.lookup_secret(**ITEM), "second")
 
