@@ -48,23 +48,29 @@ KeychainError take_error(GError* raw) {
 }
 
 // A locked collection makes lookups and clears find nothing instead of failing, which would read as
-// "no item" (and a delete as done): so a locked default collection counts as out of reach.
-std::optional<KeychainError> default_collection_locked() {
+// "no item" (and a delete as done). So a locked default collection is first offered to the user
+// through the Secret Service's own unlock prompt; declined (or no prompt can be shown), it counts as
+// out of reach.
+std::optional<KeychainError> unlock_default_collection() {
   GError* raw = nullptr;
   GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
   if (raw != nullptr) return take_error(raw);
   GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
                                                                            SECRET_COLLECTION_NONE, nullptr, &raw));
   if (raw != nullptr) return take_error(raw);
-  if (collection != nullptr && secret_collection_get_locked(collection.get()))
-    return KeychainError{KeychainError::Kind::Unreachable, "the default keyring is locked"};
-  return std::nullopt;
+  if (collection == nullptr || !secret_collection_get_locked(collection.get())) return std::nullopt;
+  // The list borrows the collection.
+  std::unique_ptr<GList, decltype(&g_list_free)> objects(g_list_append(nullptr, collection.get()), g_list_free);
+  gint unlocked = secret_service_unlock_sync(service.get(), objects.get(), nullptr, nullptr, &raw);
+  if (raw != nullptr) return take_error(raw);
+  if (unlocked > 0 || !secret_collection_get_locked(collection.get())) return std::nullopt;
+  return KeychainError{KeychainError::Kind::Unreachable, "the default keyring is locked"};
 }
 
 }  // namespace
 
 KeychainResult<std::optional<std::string>> KeychainEntry::get_password() const {
-  if (auto locked = default_collection_locked()) return *locked;
+  if (auto locked = unlock_default_collection()) return *locked;
   GError* raw = nullptr;
   SecretValuePtr value(secret_password_lookup_binary_sync(entry_schema(), nullptr, &raw, "service", service_.c_str(),
                                                           "account", account_.c_str(), nullptr));
@@ -79,7 +85,7 @@ KeychainResult<std::optional<std::string>> KeychainEntry::get_password() const {
 }
 
 KeychainResult<std::monostate> KeychainEntry::set_password(std::string_view secret) const {
-  if (auto locked = default_collection_locked()) return *locked;
+  if (auto locked = unlock_default_collection()) return *locked;
   SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   GError* raw = nullptr;
   // An item of this entry may already exist outside the default collection or under another schema
@@ -109,7 +115,7 @@ KeychainResult<std::monostate> KeychainEntry::set_password(std::string_view secr
 }
 
 KeychainResult<std::monostate> KeychainEntry::delete_password() const {
-  if (auto locked = default_collection_locked()) return *locked;
+  if (auto locked = unlock_default_collection()) return *locked;
   GError* raw = nullptr;
   // False without an error means there was no item.
   secret_password_clear_sync(entry_schema(), nullptr, &raw, "service", service_.c_str(), "account", account_.c_str(),

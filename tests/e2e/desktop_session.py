@@ -11,6 +11,8 @@ from harness import wait_until
 BROWSER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test_browser.py")
 BROWSER_DESKTOP_FILE = "quillet-test-browser.desktop"
 KEYRING_PASSWORD = "test-keyring"
+DEFAULT_KEYRING = "/org/freedesktop/secrets/aliases/default"
+UNLOCK_PROMPT_TITLE = "Unlock Login Keyring"
 
 # Starts gnome-keyring on the new bus, waits until the Secret Service answers, publishes the bus address
 # (written beside, then renamed: never seen half written) and stays until its process group is ended.
@@ -54,6 +56,40 @@ class KeyringSession:
         args = [part for pair in attributes.items() for part in pair]
         found = subprocess.run(["secret-tool", "lookup", *args], env=self.environment.env, capture_output=True)
         return found.stdout.decode() if found.returncode == 0 else None
+
+    def secret_service(self, path, method, *args):
+        """Calls the Secret Service over the session bus; its reply as dbus-send prints it."""
+        return self.environment.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.secrets", path,
+                                     method, *args], timeout=harness.STARTUP_LIMIT)
+
+    def lock(self):
+        """Locks the login keyring, as the desktop does at a new login that did not unlock it."""
+        # secret-tool's own lock command crashes in this libsecret.
+        self.secret_service("/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                            f"array:objpath:{DEFAULT_KEYRING}")
+
+    def locked(self):
+        reply = self.secret_service(DEFAULT_KEYRING, "org.freedesktop.DBus.Properties.Get",
+                                    "string:org.freedesktop.Secret.Collection", "string:Locked")
+        return "boolean true" in reply
+
+    def unlock_prompt(self, unless=lambda: False):
+        """The X window of the keyring's own unlock prompt once it shows, or None when `unless()` turns true first."""
+        found = wait_until(lambda: unless() or harness.visible_windows(self.environment, UNLOCK_PROMPT_TITLE),
+                           "the keyring's unlock prompt")
+        return found[0] if isinstance(found, list) else None
+
+    def answer_unlock_prompt(self, prompt, accept):
+        """Types the keyring password into the prompt and confirms, or declines it with Escape."""
+        def xdotool(*args):
+            self.environment.run(["xdotool", *args], timeout=harness.STARTUP_LIMIT)
+
+        xdotool("windowfocus", "--sync", prompt)
+        if accept:
+            xdotool("type", "--delay", "20", KEYRING_PASSWORD)
+            xdotool("key", "Return")
+        else:
+            xdotool("key", "Escape")
 
     def stop(self):
         harness.kill_group(self.process)

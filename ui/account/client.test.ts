@@ -7,6 +7,7 @@ import type { AccountState } from './types';
 
 const bed = new Testbed();
 let client: AccountClient;
+const LOCKED_KEYRING = "Couldn't access platform secure storage: the default keyring is locked";
 let states: AccountState[];
 
 beforeAll(() => bed.start());
@@ -90,13 +91,18 @@ describe('sign-in', () => {
     expect(bed.bridge.subscriberCount('vt-account-callback')).toBe(0);
   });
 
-  it('a keychain that refuses the secret fails the sign-in with its text and keeps no secret', async () => {
+  it.each([
+    ['too large', () => bed.service.controls.setUser({ id: 'user-1', displayName: 'x'.repeat(5000) })],
+    [LOCKED_KEYRING, () => (bed.keychainRefusal = LOCKED_KEYRING)],
+  ])('a keychain that refuses the secret (%s) fails the sign-in and ends the new session', async (text, refuse) => {
     await bed.initClient(client);
-    bed.service.controls.setUser({ id: 'user-1', displayName: 'x'.repeat(5000) });
-    await expect(client.signIn()).rejects.toBe('too large');
-    expect(client.getState()).toEqual({ status: 'signed-out', message: 'too large' });
+    refuse();
+    await expect(client.signIn()).rejects.toBe(text);
+    expect(client.getState()).toEqual({ status: 'signed-out', message: text });
     expect(client.secret).toBeNull();
     expect(bed.keychain.size).toBe(0);
+    expect(bed.requests('/api/logout')).toEqual(['POST /api/logout 204']);
+    expect(bed.service.controls.sessions()).toEqual([expect.objectContaining({ revoked: true })]);
   });
 
   it('a cancel before the browser opened ends the sign-in without opening it', async () => {

@@ -154,7 +154,13 @@ export class AccountClient implements VaultClient, PrefsClient {
         next.vaultId = held.vaultId;
       }
       replaced = { held, next };
-      await this.store(next);
+      try {
+        await this.store(next);
+      } catch (error) {
+        // Without a kept secret nothing could ever end the new session on the service.
+        await this.logout(answer.access_token);
+        throw error;
+      }
       this.access = { token: answer.access_token, exp: this.nowMs() + answer.expires_in * 1000 };
     } catch (error) {
       // A secret that could not be kept is not held either.
@@ -179,7 +185,11 @@ export class AccountClient implements VaultClient, PrefsClient {
     await this.ready;
     const token = this.access?.token;
     await this.dropAccount({ status: 'signed-out' });
-    if (token === undefined) return;
+    if (token !== undefined) await this.logout(token);
+  }
+
+  // Ends the session of that token on the service; the answer is not read and a failure is ignored.
+  private async logout(token: string): Promise<void> {
     await this.deps
       .fetch(`${this.origin}/api/logout`, { method: 'POST', headers: { authorization: `Bearer ${token}` } })
       .catch(() => undefined);

@@ -2,7 +2,22 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { AccountClient } from './client';
 import { APP_ID, Testbed } from './testing/accountTestbed';
-import { ALREADY_SET_UP, NOT_SET_UP, TOO_SHORT, VAULT_RESET, WRONG_PASSPHRASE } from './vault';
+import { sealText } from './crypto';
+import {
+  ALREADY_SET_UP,
+  NOT_SET_UP,
+  TOO_SHORT,
+  UNUSABLE_KEY_SETTINGS,
+  VAULT_RESET,
+  WRONG_PASSPHRASE,
+} from './vault';
+import {
+  deriveVaultKey,
+  MAX_PBKDF2_ITERATIONS,
+  MIN_PBKDF2_ITERATIONS,
+  VAULT_CHECK_TEXT,
+  vaultCheckAad,
+} from './vaultKey';
 
 const bed = new Testbed();
 let client: AccountClient;
@@ -63,6 +78,34 @@ describe('a second computer', () => {
     await other.unlock('cafe\u0301 cre\u0300me');
     expect(other.getState().vault).toBe('ready');
     expect(other.syncContext()!.key).toEqual(client.syncContext()!.key);
+  });
+
+  // A vault as another client (or a hostile service) may hold it; its check opens with the passphrase.
+  async function putVault(iterations: number, passphrase: string): Promise<void> {
+    const salt = 'c2FsdHNhbHRzYWx0c2FsdA';
+    const key = await deriveVaultKey(passphrase, salt, Math.min(iterations, MIN_PBKDF2_ITERATIONS));
+    const check = await sealText(key, VAULT_CHECK_TEXT, vaultCheckAad('user-1'));
+    const body = JSON.stringify({ salt, kdf: { name: 'PBKDF2-SHA256', iterations }, check });
+    const headers = { 'content-type': 'application/json' };
+    const answer = await client.request('/api/vault', { method: 'PUT', body, headers });
+    expect(answer.status).toBe(200);
+  }
+
+  it.each([1, MIN_PBKDF2_ITERATIONS - 1, MAX_PBKDF2_ITERATIONS + 1])(
+    'unlock refuses a vault of %i iterations before deriving, and stores nothing',
+    async (iterations) => {
+      await putVault(iterations, 'eight888');
+      const itemBefore = bed.keychain.get(APP_ID);
+      await expect(client.unlock('eight888')).rejects.toThrow(UNUSABLE_KEY_SETTINGS);
+      expect(client.syncContext()).toBeNull();
+      expect(bed.keychain.get(APP_ID)).toBe(itemBefore);
+    },
+  );
+
+  it('unlock accepts the lowest usable count', async () => {
+    await putVault(MIN_PBKDF2_ITERATIONS, 'eight888');
+    await client.unlock('eight888');
+    expect(client.getState().vault).toBe('ready');
   });
 
   it('unlock without a vault on the service asks for setup', async () => {

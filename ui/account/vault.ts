@@ -4,7 +4,7 @@ import { openText, sealText } from './crypto';
 import { PassphraseError } from './errors';
 import { withoutVaultKey } from './secret';
 import type { AccountSecret, SyncContext, VaultStatus } from './types';
-import { deriveVaultKey, PBKDF2_ITERATIONS, VAULT_CHECK_TEXT, vaultCheckAad } from './vaultKey';
+import { deriveVaultKey, PBKDF2_ITERATIONS, usableIterations, VAULT_CHECK_TEXT, vaultCheckAad } from './vaultKey';
 
 export const SIGN_IN_FIRST = 'Sign in first.';
 export const TOO_SHORT = 'Use at least 8 characters.';
@@ -12,6 +12,8 @@ export const ALREADY_SET_UP = 'Encrypted sync was already set up from another co
 export const NOT_SET_UP = 'Encrypted sync is not set up yet. Choose a passphrase.';
 export const WRONG_PASSPHRASE = "That passphrase doesn't match. Try again.";
 export const VAULT_RESET = 'Encrypted sync was reset. Choose a new sync passphrase.';
+export const UNUSABLE_KEY_SETTINGS =
+  "The account service sent key settings that this app can't use, so sync stays locked.";
 export const MIN_PASSPHRASE_LENGTH = 8;
 
 function heldSecret(client: VaultClient): AccountSecret {
@@ -57,7 +59,9 @@ export async function unlock(client: VaultClient, passphrase: string): Promise<v
     client.signedIn({ vault: 'setup' });
     throw new PassphraseError(NOT_SET_UP);
   }
-  const key = await deriveVaultKey(passphrase, vault.salt, vault.kdf.iterations);
+  const iterations = usableIterations(vault.kdf);
+  if (iterations === null) throw new Error(UNUSABLE_KEY_SETTINGS);
+  const key = await deriveVaultKey(passphrase, vault.salt, iterations);
   const opened = await openText(key, vault.check, vaultCheckAad(userId)).catch(() => null);
   if (opened !== VAULT_CHECK_TEXT) throw new PassphraseError(WRONG_PASSPHRASE);
   await keepKey(client, userId, key, vault.id);

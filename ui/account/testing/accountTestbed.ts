@@ -41,6 +41,8 @@ export class Testbed {
   service: AccountService = createAccountService({ origins: [window.location.origin] });
   origin = '';
   keychain = new Map<string, string>();
+  // When set, the keychain refuses to store with this error text.
+  keychainRefusal: string | null = null;
   listeners: Listener[] = [];
   opened: string[] = [];
   browser: BrowserMode = 'follow';
@@ -62,6 +64,7 @@ export class Testbed {
     this.service.controls.reset();
     this.closeListeners();
     this.keychain.clear();
+    this.keychainRefusal = null;
     this.opened = [];
     this.browser = 'follow';
     this.clock = null;
@@ -107,6 +110,7 @@ export class Testbed {
         return this.keychain.get(APP_ID) ?? null;
       case 'vt_account_set_secret':
         if (new TextEncoder().encode(String(named.value)).length > 4096) throw 'too large';
+        if (this.keychainRefusal !== null) throw this.keychainRefusal;
         this.keychain.set(APP_ID, String(named.value));
         return null;
       case 'vt_account_delete_secret':
