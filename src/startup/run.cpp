@@ -47,7 +47,7 @@ void run() {
     std::fprintf(stderr, "error while building Quillet: %s\n", app.error().c_str());
     std::exit(EXIT_FAILURE);
   }
-  std::exit(app.value().run(on_run_event));
+  std::exit(app.value().run(on_app_run_event));
 }
 
 void app_main() { run(); }

@@ -1,6 +1,7 @@
 #include "startup/startup.h"
 
 #include <cstdio>
+#include <variant>
 
 #include "capture/quick_capture.h"
 #include "commands/dispatch.h"
@@ -8,6 +9,7 @@
 #include "files/open_paths.h"
 #include "files/pending_open.h"
 #include "host/text.h"
+#include "store/note_store.h"
 #include "store/store.h"
 
 namespace quillet {
@@ -44,6 +46,11 @@ host::Result<void> app_setup(const host::HostHandle& handle) {
   if (!registered) std::fprintf(stderr, "quick capture shortcut not registered: %s\n", registered.error().c_str());
   handle_open_paths(handle, launch_paths(handle.launch_args()));
   return {};
+}
+
+void on_app_run_event(const host::HostHandle& handle, const host::RunEvent& event) {
+  if (std::holds_alternative<host::ExitEvent>(event)) return finish_saves(handle);
+  on_run_event(handle, event);
 }
 
 }  // namespace quillet

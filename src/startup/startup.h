@@ -7,6 +7,7 @@
 
 #include "host/app.h"
 #include "host/plugins.h"
+#include "host/run_event.h"
 #include "host/shortcut.h"
 
 namespace quillet {
@@ -28,6 +29,10 @@ void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins);
 // error stream and start-up goes on), then hands the launch arguments to the open-files handler.
 // Always succeeds.
 host::Result<void> app_setup(const host::HostHandle& handle);
+
+// The program's run events: file addresses handed over while running go to the open-files
+// handler; at the end of the run loop the store's queued saves are finished.
+void on_app_run_event(const host::HostHandle& handle, const host::RunEvent& event);
 
 // The launch arguments after the program path, unchanged and in order, as UTF-8 text.
 std::vector<std::string> launch_paths(const std::vector<std::string>& args);

@@ -128,6 +128,8 @@ host::Result<void> save_note(const host::HostHandle& handle, const host::JsonVal
   return saved.get();
 }
 
+void finish_saves(const host::HostHandle& handle) { handle.get_state<Store>().saves.wait_for_earlier(); }
+
 host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id) {
   handle.get_state<Store>().saves.wait_for_earlier();
   auto lock = take_store(handle);

@@ -30,6 +30,9 @@ host::Result<void> save_note(const host::HostHandle& handle, const host::JsonVal
 // their order of arrival.
 void queue_save(const host::HostHandle& handle, const host::JsonValue& note, std::optional<std::string> source,
                 std::function<void(const host::Result<void>&)> done);
+// Returns once every save queued before the call is written or has failed: the program ends only
+// after this, since a page's last save may still be on the writing thread.
+void finish_saves(const host::HostHandle& handle);
 // Removes every note with the id and its layout entry, closes its window, emits "notes-changed".
 host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id);
 // The layout map: a document whose root is an object.

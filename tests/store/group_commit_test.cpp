@@ -92,6 +92,14 @@ TEST(GroupCommitTest, QueuedSavesKeepTheirOrderAndAreSeenByTheNextList) {
   EXPECT_EQ(stored(store), (std::map<std::string, int>{{"even", kSaves - 2}, {"odd", kSaves - 1}}));
 }
 
+TEST(GroupCommitTest, FinishingTheSavesWaitsForEveryQueuedWrite) {
+  constexpr int kSaves = 30;
+  testing::StoreApp store;
+  for (int i = 0; i < kSaves; ++i) queue_save(store.handle, note("n", i), "page", [](const host::Result<void>&) {});
+  finish_saves(store.handle);
+  EXPECT_EQ(stored(store), (std::map<std::string, int>{{"n", kSaves - 1}}));
+}
+
 TEST(GroupCommitTest, ANoteWithoutIdIsRefusedAtOnceAndQueuesNothing) {
   testing::StoreApp store;
   host::JsonDocument bad;
