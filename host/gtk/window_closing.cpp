@@ -1,0 +1,139 @@
+#include <glib-unix.h>
+
+#include <csignal>
+#include <memory>
+
+#include "bridge_script.h"
+#include "gtk_host.h"
+
+namespace host::gtk {
+
+namespace {
+
+// How long a closing page may take to close and have its calls answered.
+constexpr guint kCloseLimitMs = 5000;
+
+gboolean on_close_limit(gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->close_limit = 0;
+  gtk_widget_destroy(w->window);
+  return G_SOURCE_REMOVE;
+}
+
+// Owned by the pending call; `window` is valid only while `cancel` is not cancelled.
+struct Settling {
+  GObjectPtr<GCancellable> cancel;
+  HostWindow* window;
+};
+
+void on_settled(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Settling> settling(static_cast<Settling*>(data));
+  GError* raw = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  // Settled, or a page without the bridge: either way nothing is left to wait for.
+  if (!g_cancellable_is_cancelled(settling->cancel.get())) gtk_widget_destroy(settling->window->window);
+}
+
+gboolean on_exit_signal(gpointer host) {
+  static_cast<GtkHost*>(host)->exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void GtkHost::close_requested(HostWindow& window) {
+  if (window.closing) return;
+  if (!ending_) app_->run_event(WindowEvent{window.label, WindowEvent::Kind::CloseRequested});
+  close_in_order(window);
+}
+
+void GtkHost::close_in_order(HostWindow& window) {
+  if (window.closing) return;
+  window.closing = true;
+  window.close_limit = g_timeout_add(kCloseLimitMs, on_close_limit, &window);
+  // Runs the page's "beforeunload"; the view's "close" signal follows.
+  webkit_web_view_try_close(window.view);
+}
+
+void GtkHost::page_closed(HostWindow& window) {
+  if (window.settling) return;
+  // window.close() in the page: the page has run "beforeunload" itself, and the window closes as its close button
+  // would.
+  if (!window.closing) {
+    if (!ending_) app_->run_event(WindowEvent{window.label, WindowEvent::Kind::CloseRequested});
+    window.closing = true;
+    window.close_limit = g_timeout_add(kCloseLimitMs, on_close_limit, &window);
+  }
+  settle_then_destroy(window);
+}
+
+void GtkHost::settle_then_destroy(HostWindow& window) {
+  window.settling.reset(g_cancellable_new());
+  auto settling = std::make_unique<Settling>(
+      Settling{GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(window.settling.get()))), &window});
+  webkit_web_view_call_async_javascript_function(window.view, BRIDGE_FINISH_CLOSING_BODY, -1, nullptr, nullptr, nullptr,
+                                                 window.settling.get(), on_settled, settling.release());
+}
+
+void GtkHost::window_destroyed(HostWindow& window) {
+  if (window.close_limit != 0) g_source_remove(window.close_limit);
+  if (window.settling) g_cancellable_cancel(window.settling.get());
+  g_signal_handlers_disconnect_by_data(window.window, &window);
+  g_signal_handlers_disconnect_by_data(window.view, &window);
+  g_signal_handlers_disconnect_by_data(window.content.get(), &window);
+  webkit_user_content_manager_unregister_script_message_handler(window.content.get(), BRIDGE_READY_MESSAGE);
+  std::string label = window.label;
+  bool last = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.erase(label);  // `window` is gone from here on
+    last = windows_.empty();
+  }
+  subscriptions_.drop_window(label);
+  if (ending_) {
+    if (last) end_loop();
+    return;
+  }
+  app_->run_event(WindowEvent{label, WindowEvent::Kind::Destroyed});
+  if (last) request_exit(std::nullopt, 0);
+}
+
+void GtkHost::request_exit(std::optional<int> requested, int code) {
+  if (ending_) return;
+  ending_ = true;
+  exit_code_ = code;
+  app_->run_event(ExitRequestedEvent{requested});
+  std::vector<HostWindow*> all;
+  {
+    std::lock_guard lock(windows_mutex_);
+    for (auto& [label, window] : windows_) all.push_back(window.get());
+  }
+  if (all.empty()) return end_loop();
+  for (HostWindow* window : all) close_in_order(*window);
+}
+
+void GtkHost::end_loop() {
+  loop_ended_ = true;
+  g_main_loop_quit(loop_.get());
+}
+
+void GtkHost::destroy_all_windows() {
+  std::vector<GtkWidget*> all;
+  {
+    std::lock_guard lock(windows_mutex_);
+    for (auto& [label, window] : windows_) all.push_back(window->window);
+  }
+  bool was_ending = ending_;
+  ending_ = true;  // no run events or exit requests from these
+  for (GtkWidget* widget : all) gtk_widget_destroy(widget);
+  ending_ = was_ending;
+}
+
+void GtkHost::exit_on_signals() {
+  for (int number : {SIGTERM, SIGINT, SIGHUP})
+    signal_sources_.push_back(g_unix_signal_add(number, on_exit_signal, this));
+}
+
+}  // namespace host::gtk
