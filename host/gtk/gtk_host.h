@@ -65,7 +65,8 @@ class GtkHost : public Backend {
 
   // Main-thread callbacks of the signal handlers.
   void close_requested(HostWindow& window);
-  // The page closed itself (window.close()) or agreed to close: the window goes once its calls are answered.
+  // The view's "close": the page agreed to close when asked (its window goes once its calls are
+  // answered), or closed itself.
   void page_closed(HostWindow& window);
   void window_destroyed(HostWindow& window);
   // The page asked for a new window, which never opens; an address the window's page may have the

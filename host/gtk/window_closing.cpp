@@ -58,15 +58,14 @@ void GtkHost::close_in_order(HostWindow& window) {
 }
 
 void GtkHost::page_closed(HostWindow& window) {
-  if (window.settling) return;
-  // window.close() in the page: the page has run "beforeunload" itself, and the window closes as its close button
-  // would.
-  if (!window.closing) {
-    if (!ending_) app_->run_event(WindowEvent{window.label, WindowEvent::Kind::CloseRequested});
-    window.closing = true;
-    window.close_limit = g_timeout_add(kCloseLimitMs, on_close_limit, &window);
+  if (window.closing) {
+    if (!window.settling) settle_then_destroy(window);
+    return;
   }
-  settle_then_destroy(window);
+  // Unasked: window.close() in the page, or a WebDriver session closing it, which expects the
+  // window gone at once. As its close button, without the wait.
+  if (!ending_) app_->run_event(WindowEvent{window.label, WindowEvent::Kind::CloseRequested});
+  gtk_widget_destroy(window.window);
 }
 
 void GtkHost::settle_then_destroy(HostWindow& window) {
