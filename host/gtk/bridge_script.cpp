@@ -30,13 +30,6 @@ constexpr std::string_view SCRIPT = R"JS((() => {
       setTimeout(checkSettled, 0);
     });
   }
-  // The page has agreed to close. Keys typed just before may reach it only now, while its unload
-  // save is on its way: once that is answered, the page's unload save runs once more.
-  async function finishClosing() {
-    await settled();
-    window.dispatchEvent(new Event("beforeunload"));
-    await settled();
-  }
 
   async function invoke(cmd, args, options) {
     unanswered++;
@@ -147,7 +140,7 @@ constexpr std::string_view SCRIPT = R"JS((() => {
   }, true);
 
   Object.defineProperty(window, "hostBridge", {
-    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch, __finishClosing: finishClosing }),
+    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch, __settled: settled }),
     enumerable: false,
     writable: false,
     configurable: false,

@@ -37,10 +37,13 @@ struct HostWindow {
   // As last reported to the page; nothing reported yet while empty.
   std::optional<Point> reported_position;
   std::optional<Size> reported_size;
-  // Closing in order: the page was asked to close; the window goes once the page has closed and
-  // its calls are answered, or when `close_limit` fires, whichever comes first.
+  // Closing in order: keys already given to the view reach the page first (a marker key follows
+  // them through the view's key queue, or `drain_limit` fires), then the page is asked to close; the
+  // window goes once the page has closed and its calls are answered, or when `close_limit` fires.
   bool closing = false;
+  bool asked = false;
   guint close_limit = 0;
+  guint drain_limit = 0;
   GObjectPtr<GCancellable> settling;
 };
 
@@ -68,6 +71,9 @@ class GtkHost : public Backend {
   // The view's "close": the page agreed to close when asked (its window goes once its calls are
   // answered), or closed itself.
   void page_closed(HostWindow& window);
+  // The keys given to the view before the close have reached its page (or the wait for them ended).
+  void ask_to_close(HostWindow& window);
+  void close_all_in_order();
   void window_destroyed(HostWindow& window);
   // The page asked for a new window, which never opens; an address the window's page may have the
   // opener open goes to the desktop's default handler instead.

@@ -293,12 +293,9 @@ class OrderlyEndTests(unittest.TestCase):
         return env, probe, lines
 
     def test_the_unload_call_is_answered_before_the_window_goes(self):
-        # The unload runs a second time once the first one's calls are answered (keys typed just before
-        # the end may reach the page only then).
-        unloading = ["page unloading", "page unloading"]
-        cases = [("window manager", None, ["window main close-requested", *unloading, "window main destroyed",
+        cases = [("window manager", None, ["window main close-requested", "page unloading", "window main destroyed",
                                            "exit-requested none"])]
-        cases += [(number.name, number, ["exit-requested 0", *unloading])
+        cases += [(number.name, number, ["exit-requested 0", "page unloading"])
                   for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
         for name, number, lines in cases:
             with self.subTest(name):
