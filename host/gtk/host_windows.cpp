@@ -51,7 +51,7 @@ void on_bridge_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointe
   w->host->bridge_ready(*w);
 }
 
-// A link or form aimed at a new window.
+// Navigation stays inside the app; a link or form aimed at a new window opens none.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer window) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
