@@ -11,14 +11,12 @@ namespace host {
 
 namespace {
 
-constexpr std::string_view kOpenUrl = "plugin:opener|open_url";
-
 // The opener's URL scope, tested before open_url runs: the refusal's text, or none.
 std::optional<std::string> opener_scope_refusal(const CapabilitySet& capabilities, const CommandRequest& request) {
   if (request.raw || !request.json.IsObject() || !request.json.HasMember("url"))
-    return invalid_args_error(kOpenUrl, "url", "missing required key");
+    return invalid_args_error(OPEN_URL_COMMAND, "url", "missing required key");
   const JsonValue& url = request.json["url"];
-  if (!url.IsString()) return invalid_args_error(kOpenUrl, "url", "expected a string");
+  if (!url.IsString()) return invalid_args_error(OPEN_URL_COMMAND, "url", "expected a string");
   std::string_view text(url.GetString(), url.GetStringLength());
   if (capabilities.url_in_opener_scope(text)) return std::nullopt;
   return "Not allowed to open url " + std::string(text);
@@ -34,7 +32,7 @@ void AppShared::dispatch(CommandRequest& request) {
       request.reply(CommandReply::error(not_allowed_error(name)));
       return;
     }
-    if (name == kOpenUrl) {
+    if (name == OPEN_URL_COMMAND) {
       if (std::optional<std::string> refusal = opener_scope_refusal(capabilities, request)) {
         request.reply(CommandReply::error(std::move(*refusal)));
         return;
@@ -118,6 +116,11 @@ AppBuilder& AppBuilder::cwd(std::filesystem::path cwd) {
 AppBuilder& AppBuilder::data_dir(std::filesystem::path dir) {
   shared_->data_dir = std::move(dir);
   data_dir_set_ = true;
+  return *this;
+}
+
+AppBuilder& AppBuilder::exit_on_signals() {
+  shared_->exit_on_signals = true;
   return *this;
 }
 

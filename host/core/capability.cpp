@@ -45,4 +45,8 @@ bool CapabilitySet::url_in_opener_scope(std::string_view url) const {
                      [&](const std::string& pattern) { return glob_match(pattern, url); });
 }
 
+bool CapabilitySet::may_open_url(std::string_view window_label, std::string_view origin, std::string_view url) const {
+  return allows(window_label, origin, OPEN_URL_COMMAND) && url_in_opener_scope(url);
+}
+
 }  // namespace host

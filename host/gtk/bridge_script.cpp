@@ -14,7 +14,34 @@ constexpr std::string_view SCRIPT = R"JS((() => {
 
   const failText = (error) => "IPC failed: " + (error && error.message ? error.message : String(error));
 
+  // Calls not yet answered. A closing window waits until there are none, so a save begun on
+  // "beforeunload" finishes; a call chained onto an answer starts before the next task and counts.
+  let unanswered = 0;
+  let settledWaiters = [];
+  function checkSettled() {
+    if (unanswered !== 0 || settledWaiters.length === 0) return;
+    const waiters = settledWaiters;
+    settledWaiters = [];
+    for (const resolve of waiters) resolve();
+  }
+  function settled() {
+    return new Promise((resolve) => {
+      settledWaiters.push(resolve);
+      setTimeout(checkSettled, 0);
+    });
+  }
+
   async function invoke(cmd, args, options) {
+    unanswered++;
+    try {
+      return await send(cmd, args, options);
+    } finally {
+      unanswered--;
+      setTimeout(checkSettled, 0);
+    }
+  }
+
+  async function send(cmd, args, options) {
     const headers = new Headers(options && options.headers ? options.headers : {});
     let body;
     if (args instanceof ArrayBuffer) {
@@ -113,7 +140,7 @@ constexpr std::string_view SCRIPT = R"JS((() => {
   }, true);
 
   Object.defineProperty(window, "hostBridge", {
-    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch }),
+    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch, __settled: settled }),
     enumerable: false,
     writable: false,
     configurable: false,

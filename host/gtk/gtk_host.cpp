@@ -60,7 +60,9 @@ bool has_automation_flag(const std::vector<std::string>& args) {
 
 }  // namespace
 
-GtkHost::~GtkHost() = default;
+GtkHost::~GtkHost() {
+  for (guint source : signal_sources_) g_source_remove(source);
+}
 
 Result<void> GtkHost::init(AppShared& app) {
   app_ = &app;
@@ -98,10 +100,14 @@ Result<void> GtkHost::init(AppShared& app) {
   }
 
   settings_.reset(webkit_settings_new());
+  // New windows never open here; those the opener may open go to the desktop, also after an await
+  // has used up the click that asked for them.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), TRUE);
   set_default_icon(app.context.default_window_icon);
   add_app_commands(app.framework_commands);
   add_event_commands(app.framework_commands, subscriptions_);
   add_window_commands(app.framework_commands, *this);
+  if (app.exit_on_signals) exit_on_signals();
   return {};
 }
 
@@ -117,19 +123,11 @@ int GtkHost::run(AppShared& app) {
     if (board_label_.empty()) board_label_ = config.label;
   }
   app.ready();
-  if (!ending_) g_main_loop_run(loop_.get());
-  destroy_all_windows();
+  if (!loop_ended_) g_main_loop_run(loop_.get());
+  destroy_all_windows();  // none normally: the loop ends once every window has gone
   app.run_event(ExitEvent{exit_code_});
   if (restart_) exec_self();
   return exit_code_;
-}
-
-void GtkHost::request_exit(std::optional<int> requested, int code) {
-  if (ending_) return;
-  ending_ = true;
-  exit_code_ = code;
-  app_->run_event(ExitRequestedEvent{requested});
-  g_main_loop_quit(loop_.get());
 }
 
 void GtkHost::exit(int code) {

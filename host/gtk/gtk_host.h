@@ -37,6 +37,14 @@ struct HostWindow {
   // As last reported to the page; nothing reported yet while empty.
   std::optional<Point> reported_position;
   std::optional<Size> reported_size;
+  // Closing in order: keys already given to the view reach the page first (a marker key follows
+  // them through the view's key queue, or `drain_limit` fires), then the page is asked to close; the
+  // window goes once the page has closed and its calls are answered, or when `close_limit` fires.
+  bool closing = false;
+  bool asked = false;
+  guint close_limit = 0;
+  guint drain_limit = 0;
+  GObjectPtr<GCancellable> settling;
 };
 
 class GtkHost : public Backend {
@@ -60,7 +68,16 @@ class GtkHost : public Backend {
 
   // Main-thread callbacks of the signal handlers.
   void close_requested(HostWindow& window);
+  // The view's "close": the page agreed to close when asked (its window goes once its calls are
+  // answered), or closed itself.
+  void page_closed(HostWindow& window);
+  // The keys given to the view before the close have reached its page (or the wait for them ended).
+  void ask_to_close(HostWindow& window);
+  void close_all_in_order();
   void window_destroyed(HostWindow& window);
+  // The page asked for a new window, which never opens; an address the window's page may have the
+  // opener open goes to the desktop's default handler instead.
+  void new_window_requested(HostWindow& window, WebKitNavigationAction* action);
   void page_committed(HostWindow& window);
   void bridge_ready(HostWindow& window);
   // The window was moved or resized: its page hears of what changed.
@@ -79,9 +96,16 @@ class GtkHost : public Backend {
   WebKitWebView* any_view();
   Result<void> apply_op(std::string_view label, const WindowOp& op);
   void deliver(HostWindow& window, const std::string& script);
-  // Ends the loop once: the exit-requested event, then the loop quits with `code`.
+  // Ends the loop once: the exit-requested event, then every window closes in order and the loop
+  // quits with `code`.
   void request_exit(std::optional<int> requested, int code);
+  // Lets the page run "beforeunload" and finish its calls, then destroys the window; within a
+  // limit, so a page that hangs cannot keep it.
+  void close_in_order(HostWindow& window);
+  void settle_then_destroy(HostWindow& window);
+  void end_loop();
   void destroy_all_windows();
+  void exit_on_signals();
   void exec_self();
 
   AppShared* app_ = nullptr;
@@ -97,7 +121,9 @@ class GtkHost : public Backend {
   std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;
 
   bool ending_ = false;
+  bool loop_ended_ = false;
   bool restart_ = false;
+  std::vector<guint> signal_sources_;
   int exit_code_ = 0;
 };
 

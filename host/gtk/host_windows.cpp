@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "bridge_script.h"
+#include "edit_keys.h"
 #include "gtk_host.h"
 #include "ipc_codec.h"
 #include "main_thread.h"
@@ -10,10 +11,11 @@ namespace host::gtk {
 
 namespace {
 
+// The window stays until its page has closed in order.
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer window) {
   auto* w = static_cast<HostWindow*>(window);
   w->host->close_requested(*w);
-  return FALSE;  // nothing prevents the close
+  return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer window) {
@@ -21,9 +23,9 @@ void on_destroy(GtkWidget*, gpointer window) {
   w->host->window_destroyed(*w);
 }
 
-// window.close() in the page closes the window as its close button would.
 void on_view_close(WebKitWebView*, gpointer window) {
-  gtk_window_close(GTK_WINDOW(static_cast<HostWindow*>(window)->window));
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->page_closed(*w);
 }
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer window) {
@@ -49,18 +51,30 @@ void on_bridge_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointe
   w->host->bridge_ready(*w);
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+// Navigation stays inside the app; a link or form aimed at a new window opens none.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer window) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    auto* w = static_cast<HostWindow*>(window);
+    w->host->new_window_requested(*w, action);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri != nullptr && navigation_allowed(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// window.open in the page.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->new_window_requested(*w, action);
+  return nullptr;
 }
 
 }  // namespace
@@ -105,6 +119,8 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), w);
+  add_edit_keys(w->view);
 
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(w->window);
@@ -146,40 +162,6 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
     if (options.focus) gtk_window_present(window);
   }
   return w;
-}
-
-void GtkHost::close_requested(HostWindow& window) {
-  app_->run_event(WindowEvent{window.label, WindowEvent::Kind::CloseRequested});
-}
-
-void GtkHost::window_destroyed(HostWindow& window) {
-  g_signal_handlers_disconnect_by_data(window.window, &window);
-  g_signal_handlers_disconnect_by_data(window.view, &window);
-  g_signal_handlers_disconnect_by_data(window.content.get(), &window);
-  webkit_user_content_manager_unregister_script_message_handler(window.content.get(), BRIDGE_READY_MESSAGE);
-  std::string label = window.label;
-  bool last = false;
-  {
-    std::lock_guard lock(windows_mutex_);
-    windows_.erase(label);  // `window` is gone from here on
-    last = windows_.empty();
-  }
-  subscriptions_.drop_window(label);
-  if (ending_) return;
-  app_->run_event(WindowEvent{label, WindowEvent::Kind::Destroyed});
-  if (last) request_exit(std::nullopt, 0);
-}
-
-void GtkHost::destroy_all_windows() {
-  std::vector<GtkWidget*> all;
-  {
-    std::lock_guard lock(windows_mutex_);
-    for (auto& [label, window] : windows_) all.push_back(window->window);
-  }
-  bool was_ending = ending_;
-  ending_ = true;  // no run events or exit requests from these
-  for (GtkWidget* widget : all) gtk_widget_destroy(widget);
-  ending_ = was_ending;
 }
 
 bool GtkHost::has_window(std::string_view label) {

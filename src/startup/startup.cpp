@@ -26,6 +26,8 @@ void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins) {
   builder.plugin(plugins.global_shortcut(quick_capture));
   builder.invoke_handler(dispatch_command);
   builder.setup(app_setup);
+  // The end of a session or a kill from the shell keeps the typing of every open note.
+  builder.exit_on_signals();
 }
 
 std::vector<std::string> launch_paths(const std::vector<std::string>& args) {

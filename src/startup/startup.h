@@ -22,7 +22,8 @@ struct StartupPlugins {
   std::function<std::unique_ptr<host::Plugin>()> updater;
 };
 
-// Registers, in order, the plugins, the managed states, the command handler and the setup step.
+// Registers, in order, the plugins, the managed states, the command handler and the setup step,
+// and has the termination signals end the program in order.
 void configure_app(host::AppBuilder& builder, const StartupPlugins& plugins);
 
 // The setup step: registers the quick-capture shortcut (a refusal is reported on the standard

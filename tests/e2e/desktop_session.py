@@ -102,21 +102,20 @@ def desktop_quote(argument):
 
 
 class TestBrowser:
-    """The test browser registered as the environment's default handler of http and https addresses;
-    each launch is recorded in a file of the environment."""
+    """The test browser registered as the environment's default handler of the addresses of `schemes`
+    (http and https unless given); each launch is recorded in a file of the environment."""
 
-    def __init__(self, environment):
+    def __init__(self, environment, schemes=("http", "https")):
         self.record = environment.path("browser.jsonl")
         applications = os.path.join(environment.env["XDG_DATA_HOME"], "applications")
         os.makedirs(applications, exist_ok=True)
         command = " ".join(desktop_quote(a) for a in ("/usr/bin/python3", BROWSER_SCRIPT, self.record))
+        types = [f"x-scheme-handler/{scheme}" for scheme in schemes]
         with open(os.path.join(applications, BROWSER_DESKTOP_FILE), "w") as entry:
             entry.write("[Desktop Entry]\nType=Application\nName=Test Browser\nNoDisplay=true\n"
-                        f"Exec={command} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+                        f"Exec={command} %u\nMimeType={''.join(t + ';' for t in types)}\n")
         with open(os.path.join(environment.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as defaults:
-            defaults.write("[Default Applications]\n"
-                           f"x-scheme-handler/http={BROWSER_DESKTOP_FILE}\n"
-                           f"x-scheme-handler/https={BROWSER_DESKTOP_FILE}\n")
+            defaults.write("[Default Applications]\n" + "".join(f"{t}={BROWSER_DESKTOP_FILE}\n" for t in types))
 
     def launches(self):
         """Every launch so far, oldest first: {"opened": address, "visits": [{"url", "status", "location"}...]}."""

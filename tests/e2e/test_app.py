@@ -1,5 +1,6 @@
 """Quillet itself, end to end: the real executable under Xvfb, its board page driven through WebKitWebDriver."""
 
+import contextlib
 import glob
 import json
 import os
@@ -47,11 +48,18 @@ class DrivenCase(AppCase):
         self.driver = harness.Driver(self.env)
         self.addCleanup(self.driver.stop)
         self.page = self.driver.session(QUILLET, "Quillet", self.launch_args)
-        self.addCleanup(lambda: self.page.quit())  # the page a test started last
+        self.addCleanup(self.quit_page)  # the page a test started last
         self.window = harness.find_window(self.env, "Quillet")
 
     def js(self, body, *args):
         return harness.run_async(self.page, body, *args)
+
+    def quit_page(self):
+        from selenium.common.exceptions import WebDriverException
+
+        # A test may have ended the program, and with it the session.
+        with contextlib.suppress(WebDriverException):
+            self.page.quit()
 
 
 class DrivenBoardTests(DrivenCase):

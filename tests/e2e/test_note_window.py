@@ -26,7 +26,7 @@ def absolute_geometry(environment, window_id):
     return tuple(int(re.search(re.escape(name) + r":\s+(-?\d+)", out).group(1)) for name in fields)
 
 
-class NoteWindowTests(DrivenCase):
+class NoteWindowCase(DrivenCase):
     """Quick capture opens the window; the pointer and keys come from xdotool, as a user's would."""
 
     def data(self, name):
@@ -52,6 +52,9 @@ class NoteWindowTests(DrivenCase):
         # The page has subscribed to moves once it wrote its first layout entry.
         wait_until(lambda: self.layout().get(note_id, {}).get("open") is True, "the first layout entry")
         return note_id, window
+
+
+class NoteWindowTests(NoteWindowCase):
 
     def test_typed_text_reaches_the_store(self):
         note_id, window = self.capture()

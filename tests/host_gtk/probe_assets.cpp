@@ -25,6 +25,16 @@ constexpr std::pair<std::string_view, std::string_view> PAGES[] = {
     {"/end.html",
      "<!doctype html><html><head><title>ending</title></head><body><script>"
      "hostBridge.invoke('plugin:window|' + new URLSearchParams(location.search).get('by'));</script></body></html>"},
+    // Each step of its unload reaches the run-event log through a page call.
+    {"/unload.html",
+     "<!doctype html><html><head><title>unloading</title></head><body><script>"
+     "const note = (line) => hostBridge.invoke('log', {line});"
+     "window.addEventListener('beforeunload', () => note('page unloading'));"
+     "window.addEventListener('load', () => note('page ready'));</script></body></html>"},
+    {"/hang.html",
+     "<!doctype html><html><head><title>hanging</title></head><body><script>"
+     "window.addEventListener('beforeunload', () => { for (;;) {} });"
+     "window.addEventListener('load', () => hostBridge.invoke('log', {line: 'page ready'}));</script></body></html>"},
     {"/close.html",
      "<!doctype html><html><head><title>closing</title></head><body>"
      "<script>window.addEventListener('load', () => window.close());</script></body></html>"},

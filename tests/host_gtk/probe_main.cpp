@@ -1,5 +1,6 @@
 // A small program on the GTK host for end-to-end tests of the backend.
-// Options: --page=<app-relative url> (default index.html), --log=<file> (run events, one per line),
+// Options: --page=<app-relative url> (default index.html), --log=<file> (run events, one per line, and
+// the lines pages send with the "log" command),
 // --restart-once=<marker file> (restart during setup unless the marker exists, then exit with status 3).
 #include <cstdio>
 #include <filesystem>
@@ -64,7 +65,15 @@ int main() {
 
   host::AppBuilder builder(host::make_gtk_backend());
   std::string restart_marker = option(args, "--restart-once=", "");
-  builder.invoke_handler(probe::handle_command)
+  builder
+      .invoke_handler([&log](host::CommandRequest& request) {
+        if (request.command != "log") return probe::handle_command(request);
+        const auto& args = request.json;
+        if (!request.raw && args.IsObject() && args.HasMember("line") && args["line"].IsString())
+          log << args["line"].GetString() << std::endl;
+        request.reply(host::CommandReply::null());
+        return true;
+      })
       .setup([restart_marker](const host::HostHandle& handle) -> host::Result<void> {
         // Sent before any page exists: the page must still receive them once it listens.
         (void)handle.emit_to("main", "early-event", R"({"n":1})");
@@ -79,6 +88,7 @@ int main() {
         }
         return {};
       });
+  builder.exit_on_signals();
   host::Result<host::App> app = builder.build(probe_context(option(args, "--page=", "index.html")));
   if (!app) {
     std::fprintf(stderr, "error while building the probe: %s\n", app.error().c_str());

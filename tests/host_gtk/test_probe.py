@@ -2,11 +2,13 @@
 
 import contextlib
 import os
+import signal
 import subprocess
 import time
 import unittest
 
 import harness
+import x11_close
 import x_window
 from selenium.common.exceptions import TimeoutException
 
@@ -269,6 +271,48 @@ class ExitTests(unittest.TestCase):
         with open(log) as events:
             self.assertEqual(events.read().splitlines(), [
                 "exit-requested 0", "ready", "exit 0", "exit-requested 3", "ready", "exit 3"])
+
+class OrderlyEndTests(unittest.TestCase):
+    """Every end but a destroy lets the page run "beforeunload" and have its calls answered first."""
+
+    def start(self, page):
+        env = harness.Environment()
+        self.addCleanup(env.close)
+        log = env.path("events.log")
+        probe = env.start([PROBE, f"--page={page}", f"--log={log}"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.kill_group, probe)
+
+        def lines():
+            if not os.path.exists(log):
+                return []
+            with open(log) as events:
+                return events.read().splitlines()
+
+        harness.wait_until(lambda: "page ready" in lines(), "the page")
+        return env, probe, lines
+
+    def test_the_unload_call_is_answered_before_the_window_goes(self):
+        cases = [("window manager", None, ["window main close-requested", "page unloading", "window main destroyed",
+                                           "exit-requested none"])]
+        cases += [(number.name, number, ["exit-requested 0", "page unloading"])
+                  for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
+        for name, number, lines in cases:
+            with self.subTest(name):
+                env, probe, logged = self.start("unload.html")
+                if number is None:
+                    x11_close.close_window(env.xvfb.display, harness.find_window(env, "Probe Board"))
+                else:
+                    probe.send_signal(number)
+                self.assertEqual(probe.wait(GUARD), 0)
+                self.assertEqual(logged(), ["ready", "page ready", *lines, "exit 0"])
+
+    def test_a_page_that_hangs_in_its_unload_is_not_waited_for_long(self):
+        env, probe, logged = self.start("hang.html")
+        probe.send_signal(signal.SIGTERM)
+        self.assertEqual(probe.wait(GUARD), 0)
+        self.assertEqual(logged(), ["ready", "page ready", "exit-requested 0", "exit 0"])
+
 
 class PlacementTests(ProbeCase):
     def test_hidden_window_is_placed_then_shown_borderless_and_kept_above(self):

@@ -22,6 +22,7 @@ TEST(StartupTest, RegistersPluginsAfterStatesAndInstallsTheHandlers) {
   EXPECT_TRUE(test->second_instance);
   EXPECT_TRUE(test->handle.shared().command_handler);
   EXPECT_TRUE(test->handle.shared().setup);
+  EXPECT_TRUE(test->handle.shared().exit_on_signals);
   EXPECT_EQ(host::testing::call(test->handle, "take_pending_open", "").text, "[]");
 }
 

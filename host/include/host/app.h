@@ -34,6 +34,7 @@ struct AppShared {
   std::vector<std::string> args;
   std::vector<std::string> restart_args;  // what a restart starts the program with, the program path first
   std::filesystem::path cwd;
+  bool exit_on_signals = false;
   std::weak_ptr<AppShared> self;
 
   HostHandle handle() { return HostHandle(self.lock()); }
@@ -80,6 +81,9 @@ class AppBuilder {
   AppBuilder& cwd(std::filesystem::path cwd);
   // Defaults to the per-user data folder joined with the identifier.
   AppBuilder& data_dir(std::filesystem::path dir);
+  // SIGTERM, SIGINT and SIGHUP end the run loop as HostHandle::exit(0) does, each page finishing
+  // its pending calls first; without this they end the process at once.
+  AppBuilder& exit_on_signals();
 
   // Sets up the plugins in order, then the backend.
   Result<App> build(AppContext context);

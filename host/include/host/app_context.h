@@ -56,6 +56,9 @@ struct UpdaterSettings {
   std::string arch = "x86_64";
 };
 
+// The opener command whose addresses the capability set's URL scope limits.
+inline constexpr std::string_view OPEN_URL_COMMAND = "plugin:opener|open_url";
+
 // Which framework commands ("plugin:<area>|<command>") pages under APP_ORIGIN may call, and from
 // which windows.
 struct CapabilitySet {
@@ -72,6 +75,8 @@ struct CapabilitySet {
   bool allows(std::string_view window_label, std::string_view origin, std::string_view command) const;
   bool defines(std::string_view command) const;
   bool url_in_opener_scope(std::string_view url) const;
+  // Whether that window's page of that origin may have the opener open `url`.
+  bool may_open_url(std::string_view window_label, std::string_view origin, std::string_view url) const;
 };
 
 struct Icon {
