@@ -18,6 +18,7 @@ import harness  # noqa: E402
 START_COUNT = 5000
 KEYSTROKE_COUNTS = (1000, 5000)
 BODY_LENGTH = 240
+FIRST_SCREEN = 28  # cards that fill the 960 × 680 board window
 TYPED = "plan"  # then as many backspaces
 
 WORDS = ("call the plumber about the kitchen leak buy milk eggs bread and coffee plan the weekend trip to the "
@@ -48,14 +49,19 @@ def make_notes(count):
     return notes
 
 
-# Waits for `args[0]` cards, then two frames: the second frame's callback runs once the first is painted.
+# Waits for the first `args[1]` cards, then for all `args[0]`, each followed by two frames: the second
+# frame's callback runs once the first is painted. Times are from the page's start.
 CARDS_PAINTED = """
-const count = args[0];
-const already = document.querySelectorAll('.card').length === count;
-while (document.querySelectorAll('.card').length !== count) await new Promise(requestAnimationFrame);
-await new Promise(requestAnimationFrame);
-await new Promise(requestAnimationFrame);
-return [performance.now(), already];
+const [want, firstScreen] = args;
+const first = Math.min(want, firstScreen);
+const count = () => document.getElementsByClassName('card').length;
+const frame = () => new Promise(requestAnimationFrame);
+const painted = async () => { await frame(); await frame(); return performance.now(); };
+const already = count() >= first;
+while (count() < first) await frame();
+const firstAt = await painted();
+while (count() < want) await frame();
+return [firstAt, await painted(), already];
 """
 
 # Parses every body once with the page's own parser, as the text helpers would without their shortcuts.
@@ -144,8 +150,7 @@ def start_figures(page, runs):
     for run in range(runs + 1):
         if run > 0:
             page.refresh()
-        painted, already = harness.run_async(page, CARDS_PAINTED, START_COUNT)
-        loads.append((painted, already))
+        loads.append(harness.run_async(page, CARDS_PAINTED, START_COUNT, FIRST_SCREEN))
     parse_ms, _ = harness.run_async(page, RAW_PARSE, [note["html"] for note in make_notes(START_COUNT)])
     static_ms = harness.run_async(page, STATIC_CARDS)
     return loads, parse_ms, static_ms
@@ -154,7 +159,7 @@ def start_figures(page, runs):
 def keystroke_figures(page, count):
     from selenium.webdriver.common.by import By
 
-    harness.run_async(page, CARDS_PAINTED, count)
+    harness.run_async(page, CARDS_PAINTED, count, FIRST_SCREEN)
     board = type_and_time(page, page.find_element(By.ID, "search"))
     harness.run_async(page, PLAIN_INPUT)
     plain = type_and_time(page, page.find_element(By.ID, "plain-reference"))
@@ -178,11 +183,12 @@ def main():
 
     print(f"Board on WebKitGTK, real program under Xvfb; load average {os.getloadavg()[0]:.1f} at start")
     loads, parse_ms, static_ms = with_board(START_COUNT, executable, lambda page: start_figures(page, args.runs))
-    print(f"\n{START_COUNT} short notes ({BODY_LENGTH} characters): page start to every card painted (ms)")
-    for index, (painted, already) in enumerate(loads):
+    print(f"\n{START_COUNT} short notes ({BODY_LENGTH} characters): page start to cards painted (ms)")
+    print(f"  {'':10s} {'window full':>12s} {'every card':>12s}")
+    for index, (first, every, already) in enumerate(loads):
         label = "first load" if index == 0 else f"reload {index}"
-        note = "  (cards were there when measuring began: an upper bound)" if already else ""
-        print(f"  {label:10s} {painted:8.1f}{note}")
+        note = "  (cards were there when measuring began: upper bounds)" if already else ""
+        print(f"  {label:10s} {first:12.1f} {every:12.1f}{note}")
     print(f"  reference: the same cards as static markup, set and painted   {static_ms:8.1f}")
     print(f"  reference: the page's parser over every body once (DOMParser) {parse_ms:8.1f}")
 
