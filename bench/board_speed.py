@@ -49,8 +49,9 @@ def make_notes(count):
     return notes
 
 
-# Waits for the first `args[1]` cards, then for all `args[0]`, each followed by two frames: the second
-# frame's callback runs once the first is painted. Times are from the page's start.
+# Waits for the first `args[1]` cards, then for `args[0]` (or as many as the board mounts without
+# scrolling, when it mounts a long list in part), each followed by two frames: the second frame's
+# callback runs once the first is painted. Times are from the page's start.
 CARDS_PAINTED = """
 const [want, firstScreen] = args;
 const first = Math.min(want, firstScreen);
@@ -60,8 +61,14 @@ const painted = async () => { await frame(); await frame(); return performance.n
 const already = count() >= first;
 while (count() < first) await frame();
 const firstAt = await painted();
-while (count() < want) await frame();
-return [firstAt, await painted(), already];
+// Mounting has ended once the count stays the same for 60 frames; the time is that of its last change.
+let last = count(), lastAt = firstAt, still = 0;
+while (last < want && still < 60) {
+  await frame();
+  if (count() === last) { still += 1; continue; }
+  last = count(); still = 0; lastAt = performance.now();
+}
+return [firstAt, lastAt, already, last];
 """
 
 # Parses every body once with the page's own parser, as the text helpers would without their shortcuts.
@@ -184,11 +191,11 @@ def main():
     print(f"Board on WebKitGTK, real program under Xvfb; load average {os.getloadavg()[0]:.1f} at start")
     loads, parse_ms, static_ms = with_board(START_COUNT, executable, lambda page: start_figures(page, args.runs))
     print(f"\n{START_COUNT} short notes ({BODY_LENGTH} characters): page start to cards painted (ms)")
-    print(f"  {'':10s} {'window full':>12s} {'every card':>12s}")
-    for index, (first, every, already) in enumerate(loads):
+    print(f"  {'':10s} {'window full':>12s} {'all mounted':>12s} {'cards mounted':>14s}")
+    for index, (first, every, already, mounted) in enumerate(loads):
         label = "first load" if index == 0 else f"reload {index}"
         note = "  (cards were there when measuring began: upper bounds)" if already else ""
-        print(f"  {label:10s} {first:12.1f} {every:12.1f}{note}")
+        print(f"  {label:10s} {first:12.1f} {every:12.1f} {mounted:14d}{note}")
     print(f"  reference: the same cards as static markup, set and painted   {static_ms:8.1f}")
     print(f"  reference: the page's parser over every body once (DOMParser) {parse_ms:8.1f}")
 

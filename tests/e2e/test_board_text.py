@@ -60,17 +60,25 @@ class TrickyBodyTests(BoardCase):
 
 
 class LongBoardTests(BoardCase):
-    COUNT = 700
+    COUNT = 1300  # more than the board mounts before the grid is scrolled
 
     def before_launch(self):
         self.seed([note(f"n{i:04d}", f"<div>card {i}</div><div>{'plan' if i % 3 == 0 else 'milk'} {i}</div>",
                         updatedAt=BASE_TIME - i) for i in range(self.COUNT)])
 
-    def test_every_card_comes_in_order_and_the_search_filters_them(self):
+    def cards(self):
+        return len(self.texts(".card"))
+
+    def test_cards_come_in_order_as_the_grid_scrolls_and_the_search_filters_them(self):
         from selenium.webdriver.common.by import By
 
-        wait_until(lambda: len(self.texts(".card")) == self.COUNT, "every card", limit=120)
+        wait_until(lambda: self.cards() >= 1000, "the cards of the unscrolled board", limit=120)
+        while self.cards() < self.COUNT:
+            mounted = self.cards()
+            self.js("const grid = document.querySelector('main.grid'); grid.scrollTop = grid.scrollHeight;")
+            wait_until(lambda: self.cards() > mounted, "more cards as the grid scrolls")
         self.assertEqual(self.texts(".card h3"), [f"card {i}" for i in range(self.COUNT)])
+
         self.page.find_element(By.ID, "search").send_keys("plan")
         wanted = [f"card {i}" for i in range(0, self.COUNT, 3)]
         wait_until(lambda: self.texts(".card h3") == wanted, "the matching cards", limit=120)

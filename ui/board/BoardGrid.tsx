@@ -1,3 +1,5 @@
+import type { UIEvent } from 'react';
+
 import type { Note } from '../notes/model';
 import { NoteCard } from './NoteCard';
 import { useGrowingCount } from './useGrowingCount';
@@ -13,9 +15,13 @@ export interface BoardGridProps {
 }
 
 export function BoardGrid({ shown, listKey, hasNotes, shortcut, onOpen, onDelete }: BoardGridProps) {
-  const mounted = useGrowingCount(shown.length, listKey);
+  const { mounted, nearEnd } = useGrowingCount(shown.length, listKey);
+  const onScroll = (event: UIEvent<HTMLElement>) => {
+    const grid = event.currentTarget;
+    if (mounted < shown.length && grid.scrollTop + 3 * grid.clientHeight >= grid.scrollHeight) nearEnd();
+  };
   return (
-    <main className="grid">
+    <main className="grid" onScroll={onScroll}>
       {shown.slice(0, mounted).map((note) => (
         <NoteCard key={note.id} note={note} onOpen={onOpen} onDelete={onDelete} />
       ))}
