@@ -50,23 +50,24 @@ def make_notes(count):
 
 
 # Waits for the first `args[1]` cards, then for `args[0]` (or as many as the board mounts without
-# scrolling, when it mounts a long list in part), each followed by two frames: the second frame's
-# callback runs once the first is painted. Times are from the page's start.
+# scrolling, when it mounts a long list in part). Times are from the page's start. A card count is
+# read in a frame callback, before that frame is drawn; a task queued there runs once it is drawn,
+# ahead of the page's own tasks queued later in the frame.
 CARDS_PAINTED = """
 const [want, firstScreen] = args;
 const first = Math.min(want, firstScreen);
 const count = () => document.getElementsByClassName('card').length;
 const frame = () => new Promise(requestAnimationFrame);
-const painted = async () => { await frame(); await frame(); return performance.now(); };
+const drawn = () => new Promise((resolve) => setTimeout(() => resolve(performance.now())));
 const already = count() >= first;
 while (count() < first) await frame();
-const firstAt = await painted();
+const firstAt = await drawn();
 // Mounting has ended once the count stays the same for 60 frames; the time is that of its last change.
 let last = count(), lastAt = firstAt, still = 0;
 while (last < want && still < 60) {
   await frame();
   if (count() === last) { still += 1; continue; }
-  last = count(); still = 0; lastAt = performance.now();
+  last = count(); still = 0; lastAt = await drawn();
 }
 return [firstAt, lastAt, already, last];
 """
