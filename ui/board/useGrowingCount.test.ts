@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { expect, it } from 'vitest';
 
-import { FIRST_CARDS, MORE_CARDS, UNSCROLLED_CARDS, useGrowingCount } from './useGrowingCount';
+import { BATCH_PAUSE_MS, FIRST_CARDS, MORE_CARDS, UNSCROLLED_CARDS, useGrowingCount } from './useGrowingCount';
 
 it('mounts the first screenfuls at once, then batch by batch up to the limit, then as the grid scrolls', async () => {
   const total = UNSCROLLED_CARDS + MORE_CARDS + 5;
@@ -29,5 +29,5 @@ it('starts again from the first screenfuls for a new list, not for new notes in 
   expect(result.current.mounted).toBe(total);
   act(() => rerender({ count: total, list: 'milk' }));
   expect(result.current.mounted).toBe(FIRST_CARDS);
-  await waitFor(() => expect(result.current.mounted).toBe(total));
+  await waitFor(() => expect(result.current.mounted).toBe(total), { timeout: BATCH_PAUSE_MS + 5000 });
 });

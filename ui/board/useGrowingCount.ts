@@ -9,7 +9,7 @@ export const FIRST_CARDS = 120;
 export const MORE_CARDS = 300;
 export const UNSCROLLED_CARDS = 1000;
 // Typing pause before the batches of a new list.
-export const BATCH_PAUSE_MS = 400;
+export const BATCH_PAUSE_MS = 1000;
 
 interface Growth {
   list: unknown;
