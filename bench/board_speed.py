@@ -192,11 +192,11 @@ def main():
     print(f"Board on WebKitGTK, real program under Xvfb; load average {os.getloadavg()[0]:.1f} at start")
     loads, parse_ms, static_ms = with_board(START_COUNT, executable, lambda page: start_figures(page, args.runs))
     print(f"\n{START_COUNT} short notes ({BODY_LENGTH} characters): page start to cards painted (ms)")
-    print(f"  {'':10s} {'window full':>12s} {'all mounted':>12s} {'cards mounted':>14s}")
+    print(f"  {'':10s} {'window full':>12s} {'mounting done':>13s} {'cards mounted':>14s}")
     for index, (first, every, already, mounted) in enumerate(loads):
         label = "first load" if index == 0 else f"reload {index}"
         note = "  (cards were there when measuring began: upper bounds)" if already else ""
-        print(f"  {label:10s} {first:12.1f} {every:12.1f} {mounted:14d}{note}")
+        print(f"  {label:10s} {first:12.1f} {every:13.1f} {mounted:14d}{note}")
     print(f"  reference: the same cards as static markup, set and painted   {static_ms:8.1f}")
     print(f"  reference: the page's parser over every body once (DOMParser) {parse_ms:8.1f}")
 
