@@ -7,6 +7,7 @@ import { loadDialogModule, loadEventModule, loadWindowModule } from '../host';
 import { advance, click, settle } from '../note-window/testing/viewActions';
 import { createNote, type Note } from '../notes/model';
 import { BoardView } from './BoardView';
+import { reopenOpenNotes } from './noteOpening';
 import { RELOAD_GAP_MS } from './useBoardNotes';
 import {
   cardTitles,
@@ -534,6 +535,13 @@ describe('board windows and notes', () => {
       { id: 'b', alwaysOnTop: false, geo: { x: 700, y: 10, w: 300, h: 200 } },
       { id: 'a', alwaysOnTop: true, geo: { x: 10, y: 20, w: 300, h: 200 } },
     ]);
+  });
+
+  it('does not list the notes to reopen windows when none was open', async () => {
+    const host = installBoardHost(notes(), { closed: layout.closed });
+    await reopenOpenNotes();
+    expect(host.calls.map(([cmd]) => cmd)).not.toContain('list_notes');
+    expect(opened(host)).toEqual([]);
   });
 
   it('stops reopening at the first failure', async () => {

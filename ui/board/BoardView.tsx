@@ -134,6 +134,7 @@ export function BoardView() {
       <TagRow tags={tags} selected={selectedTag} onSelect={setSelectedTag} />
       <BoardGrid
         shown={shown}
+        listKey={JSON.stringify([selectedTag, search])}
         hasNotes={notes.length > 0}
         shortcut={QUICK_CAPTURE_LABEL}
         onOpen={openNote}

@@ -21,8 +21,12 @@ function placeFor(entry: LayoutEntry, areas: readonly WorkArea[]): Geometry {
 }
 
 // One window after the other in the layout's order; the first failure ends the run.
+// The notes are listed only when a window was open: on a large board that list costs as much as the
+// board's own, and both come at start.
 export async function reopenOpenNotes(): Promise<void> {
-  const [notes, layout, areas] = await Promise.all([listNotes(), getLayout(), listMonitors()]);
+  const [layout, areas] = await Promise.all([getLayout(), listMonitors()]);
+  if (!Object.values(layout).some((entry) => entry.open)) return;
+  const notes = await listNotes();
   const byId = new Map(notes.map((note) => [note.id, note]));
   for (const id of openLayoutIds(layout, byId.keys())) {
     const note = byId.get(id);

@@ -1,7 +1,8 @@
 // The plain text of a note body, computed once per distinct body and kept in a bounded cache,
 // since the board filters every note on every keystroke.
 import { BoundedCache } from './boundedCache';
-import { ALLOWED_TAGS, readParsedBody } from './sanitize';
+import { isSimpleMarkup } from './markupScan';
+import { readParsedBody } from './sanitize';
 
 interface PlainText {
   text: string;
@@ -20,23 +21,31 @@ const cache = new BoundedCache<string, PlainText>(
   (markup, entry) => markup.length + 2 * entry.text.length,
 );
 
-// Markup as the sanitiser writes it: allowed tags without attributes, and text whose only
-// references are the three it escapes. Parsing such markup keeps every character of its text, in
-// order (no tables, raw text or preformatted elements; no carriage return or NUL to normalise),
-// so its text is the markup without the tags.
-const SIMPLE_TAGS = [...ALLOWED_TAGS].map((tag) => tag.toLowerCase()).join('|');
-export const SIMPLE_MARKUP = new RegExp(`^(?:[^<&\\r\\0]|&(?:amp|lt|gt);|<\\/?(?:${SIMPLE_TAGS})>)*$`, 'i');
 const TAG = /<[^>]*>/g;
 const REFERENCE = /&(amp|lt|gt);/g;
 const REFERENCED: Record<string, string> = { amp: '&', lt: '<', gt: '>' };
 
+function markLines(markup: string): string {
+  return markup.replace(/<br\s*\/?>/gi, '\n').replace(/<\/(?:div|p|li)>/gi, '\n');
+}
+
+function finish(text: string): string {
+  return text.replace(/\n{2,}/g, '\n').trim();
+}
+
+// The plain text by the parse alone, as the fast path below must give it.
+export function plainTextByParse(markup: string): string {
+  if (markup === '') return '';
+  return finish(readParsedBody(markLines(markup), (body) => body.textContent ?? ''));
+}
+
 function convert(markup: string): PlainText {
   if (markup === '') return { text: '' };
-  const marked = markup.replace(/<br\s*\/?>/gi, '\n').replace(/<\/(?:div|p|li)>/gi, '\n');
-  const text = SIMPLE_MARKUP.test(markup)
-    ? marked.replace(TAG, '').replace(REFERENCE, (_reference, name: string) => REFERENCED[name] ?? '')
-    : readParsedBody(marked, (body) => body.textContent ?? '');
-  return { text: text.replace(/\n{2,}/g, '\n').trim() };
+  if (!isSimpleMarkup(markup)) return { text: plainTextByParse(markup) };
+  const text = markLines(markup)
+    .replace(TAG, '')
+    .replace(REFERENCE, (_reference, name: string) => REFERENCED[name] ?? '');
+  return { text: finish(text) };
 }
 
 export function noteHtmlToText(markup: string): string {

@@ -1,26 +1,9 @@
 // The allow-list sanitiser every note body passes, on the web view's own HTML parser.
 
-// Upper case, as the parser reports HTML element names.
-export const ALLOWED_TAGS: ReadonlySet<string> = new Set([
-  'B',
-  'STRONG',
-  'I',
-  'EM',
-  'U',
-  'S',
-  'STRIKE',
-  'DEL',
-  'UL',
-  'OL',
-  'LI',
-  'DIV',
-  'P',
-  'BR',
-  'SPAN',
-]);
+import { ALLOWED_TAGS, DROPPED_TAGS } from './allowedTags';
+import { isSanitizedForm } from './markupScan';
 
-// These vanish with everything inside them.
-export const DROPPED_TAGS: ReadonlySet<string> = new Set(['SCRIPT', 'STYLE', 'IFRAME', 'OBJECT', 'TEMPLATE']);
+export { ALLOWED_TAGS, DROPPED_TAGS };
 
 const TEXT_NODE = 3;
 const ELEMENT_NODE = 1;
@@ -67,7 +50,13 @@ export function readParsedBody<T>(markup: string, read: (body: HTMLElement) => T
   return result;
 }
 
-export function sanitizeNoteHtml(markup: string): string {
+// The sanitiser's own algorithm, without the shortcut below.
+export function sanitizeByParse(markup: string): string {
   if (markup === '') return '';
   return readParsedBody(markup, convertChildren);
+}
+
+export function sanitizeNoteHtml(markup: string): string {
+  // Stored bodies are already in this form; the parse would give them back unchanged.
+  return isSanitizedForm(markup) ? markup : sanitizeByParse(markup);
 }

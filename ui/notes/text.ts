@@ -34,15 +34,23 @@ export function collectTags(notes: readonly Note[]): string[] {
   return [...tags].sort();
 }
 
-function termMatches(note: Note, term: string, bodyText: string): boolean {
+// The lower-cased haystack of each note, kept per note object: notes are replaced, never changed in
+// place, so a keystroke lower-cases nothing but the search text.
+const haystacks = new WeakMap<Note, string>();
+
+function haystack(note: Note): string {
+  let text = haystacks.get(note);
+  if (text === undefined) {
+    text = [lowerPlainText(note.html), ...note.checklist.map((item) => item.text.toLowerCase())].join('\n');
+    haystacks.set(note, text);
+  }
+  return text;
+}
+
+// Terms hold no whitespace, so none can match across the line feeds that join the haystack's parts.
+function termMatches(note: Note, term: string): boolean {
   if (term.startsWith('#')) return note.tags.includes(term.slice(1));
-  // Terms hold no whitespace, so testing the body and each item apart equals testing the
-  // haystack joined with line feeds.
-  return (
-    bodyText.includes(term) ||
-    note.checklist.some((item) => item.text.toLowerCase().includes(term)) ||
-    note.tags.some((tag) => tag.includes(term))
-  );
+  return haystack(note).includes(term) || note.tags.some((tag) => tag.includes(term));
 }
 
 export function noteMatchesSearch(note: Note, search: string, tag?: string | null): boolean {
@@ -52,8 +60,7 @@ export function noteMatchesSearch(note: Note, search: string, tag?: string | nul
     .split(/\s+/)
     .filter((term) => term !== '');
   if (terms.length === 0) return true;
-  const bodyText = lowerPlainText(note.html);
-  return terms.every((term) => termMatches(note, term, bodyText));
+  return terms.every((term) => termMatches(note, term));
 }
 
 // Pinned first, then the latest change first; Array.prototype.sort is stable, so ties keep store order.
