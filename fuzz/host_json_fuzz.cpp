@@ -16,7 +16,7 @@ bool has_raw_control(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-// Bytes that no escape of a parsed string can stand for: a surrogate's UTF-8 form.
+// A surrogate's UTF-8 form, which the strict parse lets no escape make.
 bool has_surrogate_bytes(std::string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
     if (static_cast<unsigned char>(text[i]) == 0xED && static_cast<unsigned char>(text[i + 1]) >= 0xA0) return true;
@@ -28,10 +28,6 @@ void check_text_round_trip(std::string_view text) {
   FUZZ_CHECK(!has_raw_control(literal));
   host::JsonDocument back;
   host::parse_json(back, literal.data(), literal.size());
-  if (has_surrogate_bytes(text)) {
-    FUZZ_CHECK(back.HasParseError());
-    return;
-  }
   FUZZ_CHECK(!back.HasParseError() && back.IsString());
   FUZZ_CHECK(std::string_view(back.GetString(), back.GetStringLength()) == text);
 }
@@ -78,12 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::Result<std::string> written = host::to_json(request.json);
     FUZZ_CHECK(written);
     FUZZ_CHECK(!has_raw_control(written.value()));
-    // An escape never makes half of a surrogate pair.
-    if (!has_surrogate_bytes(text)) FUZZ_CHECK(!has_surrogate_bytes(written.value()));
     host::JsonDocument again;
     host::parse_json(again, written.value().data(), written.value().size());
-    FUZZ_CHECK(!again.HasParseError() && again == request.json);
+    // Compared as text: value comparison looks a repeated member name up by its first place.
+    FUZZ_CHECK(!again.HasParseError() && host::to_json(again).value() == written.value());
     if (host::json_depth_within(request.json, host::MAX_JSON_DEPTH)) read_arguments(request);
+  }
+  // The strict form reads the same values, minus deep nesting and halves of surrogate pairs.
+  host::JsonDocument strict;
+  host::parse_json_strict(strict, text.data(), text.size(), host::MAX_JSON_DEPTH);
+  if (!strict.HasParseError()) {
+    FUZZ_CHECK(!request.json.HasParseError() && host::to_json(strict).value() == host::to_json(request.json).value());
+    FUZZ_CHECK(host::json_depth_within(strict, host::MAX_JSON_DEPTH));
+    if (!has_surrogate_bytes(text)) FUZZ_CHECK(!has_surrogate_bytes(host::to_json(strict).value()));
   }
   check_text_round_trip(text);
   check_double_round_trip(data, size);

@@ -49,11 +49,12 @@ bool beyond_largest(std::string_view number) {
   return first_digit + exponent > 0;
 }
 
-// Builds the document from the reader's events: numbers from their text, strings checked for
-// surrogate code points, nesting counted.
+// Builds the document from the reader's events: numbers from their text; when strict, strings
+// checked for surrogate code points and nesting counted.
 class CheckedHandler {
  public:
-  CheckedHandler(JsonDocument& document, int max_depth) : document_(document), max_depth_(max_depth) {}
+  CheckedHandler(JsonDocument& document, bool strict, int max_depth)
+      : document_(document), strict_(strict), max_depth_(max_depth) {}
 
   bool Null() { return document_.Null(); }
   bool Bool(bool b) { return document_.Bool(b); }
@@ -91,10 +92,10 @@ class CheckedHandler {
     return document_.Double(value);
   }
   bool String(const char* text, rapidjson::SizeType length, bool copy) {
-    return is_text(text, length) && document_.String(text, length, copy);
+    return (!strict_ || is_text(text, length)) && document_.String(text, length, copy);
   }
   bool Key(const char* text, rapidjson::SizeType length, bool copy) {
-    return is_text(text, length) && document_.Key(text, length, copy);
+    return (!strict_ || is_text(text, length)) && document_.Key(text, length, copy);
   }
   bool StartObject() { return enter() && document_.StartObject(); }
   bool EndObject(rapidjson::SizeType count) {
@@ -108,7 +109,7 @@ class CheckedHandler {
   }
 
  private:
-  bool enter() { return ++depth_ <= max_depth_; }
+  bool enter() { return !strict_ || ++depth_ <= max_depth_; }
   // The reader decodes a lone low-surrogate escape to ED B0..BF, which is not UTF-8; in UTF-8 the
   // byte ED is only ever followed by 80..9F.
   static bool is_text(const char* text, rapidjson::SizeType length) {
@@ -119,27 +120,36 @@ class CheckedHandler {
   }
 
   JsonDocument& document_;
+  bool strict_;
   int max_depth_;
   int depth_ = 0;
 };
 
-}  // namespace
-
-void parse_json(JsonDocument& document, const char* text, std::size_t length, int max_depth) {
+void parse_with(JsonDocument& document, const char* text, std::size_t length, bool strict, int max_depth) {
   bool parsed = false;
   auto parse = [&](JsonDocument& target) {
     rapidjson::MemoryStream bytes(text, length);
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
     rapidjson::Reader reader;
-    CheckedHandler handler(target, max_depth);
+    CheckedHandler handler(target, strict, max_depth);
     parsed = !reader.Parse<kParseFlags>(stream, handler).IsError();
     return parsed;
   };
   // The document keeps its parse result private and only its own parse sets it: a parse of "null"
-  // clears an earlier failure, one of an empty text marks this one.
+  // clears an earlier failure, one of "]" marks this one.
   document.Parse("null", 4);
   document.Populate(parse);
-  if (!parsed) document.Parse("", 0);
+  if (!parsed) document.Parse("]", 1);
+}
+
+}  // namespace
+
+void parse_json(JsonDocument& document, const char* text, std::size_t length) {
+  parse_with(document, text, length, false, 0);
+}
+
+void parse_json_strict(JsonDocument& document, const char* text, std::size_t length, int max_depth) {
+  parse_with(document, text, length, true, max_depth);
 }
 
 Result<std::string> to_json(const JsonValue& value) {

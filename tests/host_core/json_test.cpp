@@ -60,19 +60,19 @@ TEST(ParseJson, KeepsIntegersApartFromDoubles) {
   EXPECT_TRUE(document[6].IsDouble());
 }
 
-TEST(ParseJson, RefusesHalfASurrogatePairAndNestingBeyondTheLimit) {
+TEST(ParseJsonStrict, RefusesHalfASurrogatePairAndNestingBeyondTheLimit) {
   host::JsonDocument document;
   for (std::string text : {R"(["\udc00"])", R"({"\udfff": 1})", R"(["\ud800"])"}) {
-    host::parse_json(document, text.data(), text.size());
+    host::parse_json_strict(document, text.data(), text.size(), 3);
     EXPECT_TRUE(document.HasParseError()) << text;
   }
   std::string pair = R"(["\ud83d\ude00"])";
-  host::parse_json(document, pair.data(), pair.size());
+  host::parse_json_strict(document, pair.data(), pair.size(), 3);
   EXPECT_FALSE(document.HasParseError());
   std::string deep = std::string(3, '[') + std::string(3, ']');
-  host::parse_json(document, deep.data(), deep.size(), 3);
+  host::parse_json_strict(document, deep.data(), deep.size(), 3);
   EXPECT_FALSE(document.HasParseError());
-  host::parse_json(document, deep.data(), deep.size(), 2);
+  host::parse_json_strict(document, deep.data(), deep.size(), 2);
   EXPECT_TRUE(document.HasParseError());
 }
 

@@ -5,7 +5,6 @@
 #include <rapidjson/writer.h>
 
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -22,10 +21,12 @@ inline constexpr int MAX_JSON_DEPTH = 128;
 
 // Parses JSON text without recursion, so no nesting can exhaust the stack here. Numbers read
 // exactly (every double a page sends comes back bit for bit); a number outside the range of a
-// double, an escape that leaves half of a surrogate pair, or nesting deeper than `max_depth`
-// makes the text invalid. On failure `document.HasParseError()` is true.
-void parse_json(JsonDocument& document, const char* text, std::size_t length,
-                int max_depth = std::numeric_limits<int>::max());
+// double makes the text invalid. On failure `document.HasParseError()` is true.
+void parse_json(JsonDocument& document, const char* text, std::size_t length);
+
+// parse_json that also refuses, while parsing, nesting deeper than `max_depth` and an escape that
+// leaves half of a surrogate pair (its bytes would not be UTF-8).
+void parse_json_strict(JsonDocument& document, const char* text, std::size_t length, int max_depth);
 
 // Whether arrays and objects nest at most `levels` deep in `value`.
 inline bool json_depth_within(const JsonValue& value, int levels) {

@@ -45,7 +45,7 @@ std::optional<Launch> decode_launch(std::string_view body) {
   constexpr int kLaunchDepth = 2;
   if (utf8_lossy(body) != body) return std::nullopt;
   JsonDocument doc;
-  parse_json(doc, body.data(), body.size(), kLaunchDepth);
+  parse_json_strict(doc, body.data(), body.size(), kLaunchDepth);
   if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
   auto args = doc.FindMember("args");
   auto cwd = doc.FindMember("cwd");
