@@ -13,9 +13,9 @@ constexpr std::string_view UNLISTEN = "plugin:event|unlisten";
 constexpr std::string_view EMIT = "plugin:event|emit";
 constexpr std::string_view EMIT_TO = "plugin:event|emit_to";
 
-std::string payload_arg(const CommandRequest& request) {
+Result<std::string> payload_arg(const CommandRequest& request) {
   const JsonValue* payload = optional_arg(request, "payload");
-  return payload != nullptr ? to_json(*payload) : "null";
+  return payload != nullptr ? to_json(*payload) : Result<std::string>(std::string("null"));
 }
 
 void reply_done(CommandRequest& request, const Result<void>& sent) {
@@ -62,14 +62,18 @@ void add_event_commands(FrameworkCommands& commands, Subscriptions& subscription
   commands[std::string(EMIT)] = [](CommandRequest& request) {
     Result<std::string> event = string_arg(request, "event");
     if (!event) return request.reply(CommandReply::error(event.error()));
-    reply_done(request, request.handle.emit_to_all(event.value(), payload_arg(request)));
+    Result<std::string> payload = payload_arg(request);
+    if (!payload) return request.reply(CommandReply::error(payload.error()));
+    reply_done(request, request.handle.emit_to_all(event.value(), std::move(payload).value()));
   };
   commands[std::string(EMIT_TO)] = [](CommandRequest& request) {
     Result<std::string> target = string_arg(request, "target");
     if (!target) return request.reply(CommandReply::error(target.error()));
     Result<std::string> event = string_arg(request, "event");
     if (!event) return request.reply(CommandReply::error(event.error()));
-    reply_done(request, request.handle.emit_to(target.value(), event.value(), payload_arg(request)));
+    Result<std::string> payload = payload_arg(request);
+    if (!payload) return request.reply(CommandReply::error(payload.error()));
+    reply_done(request, request.handle.emit_to(target.value(), event.value(), std::move(payload).value()));
   };
 }
 

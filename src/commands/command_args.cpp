@@ -41,9 +41,12 @@ bool geo_field_in_range(std::size_t index, const host::JsonValue& value) {
 
 host::Result<Geo> geo_from_fields(const host::JsonValue* fields[4]) {
   for (std::size_t i = 0; i < 4; ++i) {
-    if (!geo_field_in_range(i, *fields[i]))
-      return host::fail("invalid value " + host::to_json(*fields[i]) + " for `" + std::string(kFields[i]) +
+    if (!geo_field_in_range(i, *fields[i])) {
+      host::Result<std::string> text = host::to_json(*fields[i]);
+      if (!text) return host::fail(text.error());
+      return host::fail("invalid value " + text.value() + " for `" + std::string(kFields[i]) +
                         "`, expected struct Geo");
+    }
   }
   return Geo{fields[0]->GetInt(), fields[1]->GetInt(), fields[2]->GetUint(), fields[3]->GetUint()};
 }

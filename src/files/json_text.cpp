@@ -6,7 +6,7 @@ namespace quillet {
 
 std::string json_string_array(const std::vector<std::string>& texts) {
   rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  host::JsonWriter writer(buffer);
   writer.StartArray();
   for (const std::string& text : texts) writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
   writer.EndArray();

@@ -27,7 +27,7 @@ TEST(QuickCaptureNoteTest, IdIsNanosecondsInLowercaseHexAndTimesAreMilliseconds)
 
 TEST(QuickCaptureNoteTest, NoteIsEmptyAndSunColoured) {
   host::JsonDocument note = capture_note("n1", 1'781'600'000'123);
-  EXPECT_EQ(host::to_json(note),
+  EXPECT_EQ(host::to_json(note).value(),
             R"({"id":"n1","html":"","checklist":[],"strokes":[],"tags":[],"color":"sun","pinned":false,)"
             R"("collapsed":false,"createdAt":1781600000123,"updatedAt":1781600000123})");
 }

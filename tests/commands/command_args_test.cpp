@@ -103,7 +103,7 @@ TEST(CommandArgsTest, OptionalFlag) {
 TEST(CommandArgsTest, AnyValueTakesNullButNotAbsence) {
   auto note = read_any(json_request(R"({"note": {"id": "a", "n": [1, 2.5]}})"), "note");
   ASSERT_TRUE(note.ok());
-  EXPECT_EQ(host::to_json(note.value()), R"({"id":"a","n":[1,2.5]})");
+  EXPECT_EQ(host::to_json(note.value()).value(), R"({"id":"a","n":[1,2.5]})");
   auto null = read_any(json_request(R"({"note": null})"), "note");
   ASSERT_TRUE(null.ok());
   EXPECT_TRUE(null.value().IsNull());

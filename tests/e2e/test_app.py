@@ -4,6 +4,8 @@ import contextlib
 import glob
 import json
 import os
+import socket
+import struct
 import subprocess
 import unittest
 import urllib.request
@@ -125,6 +127,29 @@ class DrivenBoardTests(DrivenCase):
         self.assertEqual(import_error(self), "Trip.QUILLET")
         self.assertEqual(self.js("return await hostBridge.invoke('take_pending_open');"), [])
         self.assertEqual(harness.visible_windows(self.env, "Quillet"), [self.window])
+
+    def test_a_hand_over_nested_millions_deep_is_refused_and_the_next_launch_still_arrives(self):
+        self.js("window.__opened = [];"
+                "await hostBridge.listen('app-open-path', (e) => window.__opened.push(e.payload));")
+        depth = 3_000_000
+        body = b'{"args":[' + b"[" * depth + b"]" * depth + b'],"cwd":"/"}'
+        peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        peer.settimeout(GUARD)
+        peer.connect(os.path.join(self.env.env["XDG_RUNTIME_DIR"], "com.quillet.app", "instance.sock"))
+        peer.sendall(struct.pack(">I", len(body)) + body)
+        peer.shutdown(socket.SHUT_WR)
+        self.assertEqual(peer.recv(1), b"", "a refused launch gets no acknowledgement")
+        peer.close()
+
+        folder = self.env.path("home", "deep")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "After.quillet"), "wb") as note_file:
+            note_file.write(b"PK")
+        second = subprocess.run([QUILLET, "After.quillet"], cwd=folder, env=self.env.env, capture_output=True,
+                                text=True, timeout=GUARD)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        wait_until(lambda: self.js("return window.__opened.length;") == 1, "app-open-path")
+        self.assertEqual(self.js("return window.__opened;"), [[os.path.join(folder, "After.quillet")]])
 
     def test_sign_in_listener_hands_the_browser_callback_to_the_page(self):
         self.js("window.__callbacks = [];"

@@ -34,7 +34,7 @@ void echo_bytes(host::CommandRequest& request) {
 
 void emit(host::CommandRequest& request) {
   std::string event = member_string(request, "event");
-  std::string payload = request.json.HasMember("payload") ? host::to_json(request.json["payload"]) : "null";
+  std::string payload = request.json.HasMember("payload") ? host::to_json(request.json["payload"]).value() : "null";
   bool other_thread = request.json.HasMember("thread") && request.json["thread"].IsTrue();
   host::HostHandle handle = request.handle;
   if (other_thread) {
@@ -107,7 +107,7 @@ void window_op(host::CommandRequest& request) {
 bool handle_command(host::CommandRequest& request) {
   const std::string& name = request.command;
   if (name == "echo") {
-    request.reply(host::CommandReply::json(request.raw ? "\"raw\"" : host::to_json(request.json)));
+    request.reply(host::CommandReply::json(request.raw ? "\"raw\"" : host::to_json(request.json).value()));
   } else if (name == "echo_bytes") {
     echo_bytes(request);
   } else if (name == "fail") {

@@ -8,20 +8,25 @@
 #include <string>
 #include <string_view>
 
+#include "host/result.h"
+
 namespace host {
 
 using JsonValue = rapidjson::Value;
 using JsonDocument = rapidjson::Document;
 
-// Parses JSON text keeping every double's exact value (the default flags may be one unit off),
-// without recursion, so no nesting can exhaust the stack here.
-inline void parse_json(JsonDocument& document, const char* text, std::size_t length) {
-  document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text, length);
-}
-
 // The deepest nesting of arrays and objects that the host passes on; code that walks values
 // recursively relies on it.
 inline constexpr int MAX_JSON_DEPTH = 128;
+
+// Parses JSON text without recursion, so no nesting can exhaust the stack here. Numbers read
+// exactly (every double a page sends comes back bit for bit); a number outside the range of a
+// double makes the text invalid. On failure `document.HasParseError()` is true.
+void parse_json(JsonDocument& document, const char* text, std::size_t length);
+
+// parse_json that also refuses, while parsing, nesting deeper than `max_depth` and an escape that
+// leaves half of a surrogate pair (its bytes would not be UTF-8).
+void parse_json_strict(JsonDocument& document, const char* text, std::size_t length, int max_depth);
 
 // Whether arrays and objects nest at most `levels` deep in `value`.
 inline bool json_depth_within(const JsonValue& value, int levels) {
@@ -37,20 +42,17 @@ inline bool json_depth_within(const JsonValue& value, int levels) {
   return true;
 }
 
-// Compact JSON text of a value, as replies and event payloads carry it.
-inline std::string to_json(const JsonValue& value) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  value.Accept(writer);
-  return {buffer.GetString(), buffer.GetSize()};
-}
+// The writer every JSON text of the host goes through. The library's SIMD scan, which it has only
+// for its default writer type, lets the control characters 0x1A-0x1F through unescaped; this
+// writer type (another allocator for its level stack) escapes each control character.
+using JsonWriter =
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>;
+
+// Compact JSON text of a value, as replies and event payloads carry it; fails (rather than giving
+// a cut text) when the value holds something JSON cannot say, such as an infinite double.
+Result<std::string> to_json(const JsonValue& value);
 
 // A JSON string literal for the text (quotes and escapes included).
-inline std::string json_string(std::string_view text) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-  return {buffer.GetString(), buffer.GetSize()};
-}
+std::string json_string(std::string_view text);
 
 }  // namespace host

@@ -1,16 +1,13 @@
 #include "single_instance/instance_message.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include "host/json.h"
 #include "host/text.h"
 
 namespace host::plugins {
 
 namespace {
 
-void write_text(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view raw) {
+void write_text(JsonWriter& writer, std::string_view raw) {
   std::string text = utf8_lossy(raw);
   writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
@@ -19,7 +16,7 @@ void write_text(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_
 
 std::string encode_launch(const std::vector<std::string>& args, std::string_view cwd) {
   rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  JsonWriter writer(buffer);
   writer.StartObject();
   writer.Key("args");
   writer.StartArray();
@@ -43,8 +40,12 @@ std::uint32_t decode_frame_length(const unsigned char (&header)[kFrameHeaderByte
 }
 
 std::optional<Launch> decode_launch(std::string_view body) {
-  rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseValidateEncodingFlag>(body.data(), body.size());
+  // A launch is an object holding an array of strings; deeper nesting is refused while parsing,
+  // before it can take memory.
+  constexpr int kLaunchDepth = 2;
+  if (utf8_lossy(body) != body) return std::nullopt;
+  JsonDocument doc;
+  parse_json_strict(doc, body.data(), body.size(), kLaunchDepth);
   if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
   auto args = doc.FindMember("args");
   auto cwd = doc.FindMember("cwd");

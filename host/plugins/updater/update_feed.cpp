@@ -81,7 +81,9 @@ Result<UpdateFeed> parse_update_feed(std::string_view text, std::string_view pla
   if (!entry) return fail("the update feed has no update for " + std::string(platform_key));
   feed.url = std::move(entry->url);
   feed.signature = std::move(entry->signature);
-  feed.raw_json = to_json(document);
+  Result<std::string> raw_json = to_json(document);
+  if (!raw_json) return fail(std::string(kUnreadable) + raw_json.error());
+  feed.raw_json = std::move(raw_json).value();
   return feed;
 }
 

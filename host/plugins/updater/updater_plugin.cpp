@@ -42,7 +42,7 @@ std::string unknown_update(std::uint32_t rid) {
 
 std::string offer_json(std::uint32_t rid, const std::string& current_version, const UpdateFeed& feed) {
   rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  JsonWriter writer(buffer);
   auto optional_text = [&](const std::optional<std::string>& text) {
     if (text)
       writer.String(text->data(), static_cast<rapidjson::SizeType>(text->size()));

@@ -74,15 +74,21 @@ TEST(InstanceListener, RejectsMalformedLaunchesAndKeepsServing) {
       {"argument not a string", frame_of(R"({"args":["/bin/q",1],"cwd":"/"})")},
       {"cwd missing", frame_of(R"({"args":["/bin/q"]})")},
       {"invalid UTF-8", frame_of("{\"args\":[\"\xFF\"],\"cwd\":\"/\"}")},
+      {"half a surrogate pair", frame_of(R"({"args":["\udc00"],"cwd":"/"})")},
+      // Under the frame cap, and deep enough to exhaust any stack a recursive parser runs on.
+      {"nested three million deep",
+       frame_of("{\"args\":[" + std::string(3'000'000, '[') + std::string(3'000'000, ']') + "],\"cwd\":\"/\"}")},
   };
   for (const auto& [name, bytes] : junk) EXPECT_EQ(talk(socket_path, bytes), "") << name;
 
-  std::string good = host::plugins::encode_launch({"/bin/q", "x.quillet"}, "/home/u");
+  // A control character past the writer's first 16 bytes of a text is escaped like any other.
+  const std::string control = std::string(40, 'a') + "\x1d" + std::string(40, 'a');
+  std::string good = host::plugins::encode_launch({"/bin/q", "x.quillet", control}, "/home/u");
   EXPECT_EQ(talk(socket_path, good), std::string(1, host::plugins::kLaunchAck));
   std::unique_lock lock(mutex);
   ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !launches.empty(); }));
   ASSERT_EQ(launches.size(), 1u) << "junk never reaches the callback";
-  EXPECT_EQ(launches[0].first, (std::vector<std::string>{"/bin/q", "x.quillet"}));
+  EXPECT_EQ(launches[0].first, (std::vector<std::string>{"/bin/q", "x.quillet", control}));
   EXPECT_EQ(launches[0].second, "/home/u");
   EXPECT_NE(caller, std::this_thread::get_id()) << "the callback runs on a worker thread";
 }

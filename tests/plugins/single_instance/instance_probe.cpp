@@ -29,7 +29,7 @@ std::string launch_json(const std::vector<std::string>& args, const std::string&
     list.PushBack(host::JsonValue(arg.data(), static_cast<rapidjson::SizeType>(arg.size()), alloc), alloc);
   doc.AddMember("args", list, alloc);
   doc.AddMember("cwd", host::JsonValue(cwd.data(), static_cast<rapidjson::SizeType>(cwd.size()), alloc), alloc);
-  return host::to_json(doc);
+  return host::to_json(doc).value();
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(UpdaterTest, CheckOffersANewerVersionWithTheFeed) {
   EXPECT_STREQ(document["version"].GetString(), "0.2.0-beta.1");
   EXPECT_STREQ(document["date"].GetString(), "2026-12-01T00:00:00Z");
   EXPECT_STREQ(document["body"].GetString(), "New ink");
-  EXPECT_EQ(host::to_json(document["rawJson"]), feed);
+  EXPECT_EQ(host::to_json(document["rawJson"]).value(), feed);
 }
 
 TEST_F(UpdaterTest, CheckAnswersNullWhenTheFeedIsNotNewer) {
