@@ -1,7 +1,8 @@
 import fc from 'fast-check';
 import { expect, it } from 'vitest';
 
-import { noteHtmlToText, SIMPLE_MARKUP } from './plainText';
+import { isSimpleMarkup } from './markupScan';
+import { noteHtmlToText, plainTextByParse } from './plainText';
 import { sanitizeNoteHtml } from './sanitize';
 import { propertyRuns } from './testing/propertyRuns';
 
@@ -34,14 +35,13 @@ it('sanitises and reads the text of any markup without an exception', () => {
 });
 
 it('reads the same text by the quick path for simple markup as by parsing it', () => {
-  // An empty element the sanitiser does not keep makes any markup take the parsing path, and adds no text.
-  const parsed = (markup: string) => noteHtmlToText(`${markup}<a></a>`);
+  const parsed = plainTextByParse;
   fc.assert(
     fc.property(markupArb, (markup) => {
       const clean = sanitizeNoteHtml(markup);
       expect(noteHtmlToText(clean)).toBe(parsed(clean));
       // Markup cut inside a tag or comment would read otherwise with anything after it.
-      if (SIMPLE_MARKUP.test(markup)) expect(noteHtmlToText(markup)).toBe(parsed(markup));
+      if (isSimpleMarkup(markup)) expect(noteHtmlToText(markup)).toBe(parsed(markup));
     }),
     propertyRuns(400),
   );
