@@ -42,7 +42,15 @@ const parsed = performance.now();
 return [called - started, fetched - called, parsed - fetched, text.length, listed, again.length];
 """
 
-SAVE_SCRIPT = "await window.hostBridge.invoke('save_note', { note: { id: 'bench-note', html: '<p>saved</p>' } });"
+SAVE_SCRIPT = """const now = Date.now();
+await window.hostBridge.invoke('save_note', { note: { id: 'bench-note', html: '<p>saved</p>', createdAt: now, updatedAt: now } });"""
+
+# The board lists the notes again after the save and draws its cards; the measured call waits for
+# that to end, so it times the answer alone.
+BOARD_DONE_SCRIPT = """const cards = document.getElementsByClassName('card');
+if (cards.length < Math.min(args[0], 1000) || !cards[0].textContent.includes('saved')) return false;
+await window.hostBridge.__settled();
+return true;"""
 
 
 def program_runs(executable, stores, runs):
@@ -64,6 +72,8 @@ def program_runs(executable, stores, runs):
             for run in range(runs):
                 if run == 1:
                     harness.run_async(page, SAVE_SCRIPT)
+                    harness.wait_until(lambda: harness.run_async(page, BOARD_DONE_SCRIPT, count + 1),
+                                       "the board's cards after the save", limit=LIMIT)
                 expected = count + (run > 0)
                 call, fetch, parse, chars, listed, parsed = harness.run_async(page, CALL_SCRIPT)
                 if listed != expected or parsed != expected:

@@ -12,8 +12,7 @@ void GtkHost::handle_asset(WebKitURISchemeRequest* request) {
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
-  IpcAnswer answer{200, served.value().content_type, std::move(served.value().bytes)};
-  finish_request(request, answer);
+  finish_request(request, {200, served.value().content_type, std::move(served.value().bytes)});
 }
 
 }  // namespace host::gtk

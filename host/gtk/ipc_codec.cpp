@@ -33,17 +33,22 @@ bool navigation_allowed(std::string_view uri) {
   return is_app_url(uri) || uri == "about:blank" || uri == "about:srcdoc" || uri.starts_with("data:");
 }
 
-IpcAnswer ipc_answer(const CommandReply& reply) {
+std::string_view bytes_of(const IpcBody& body) {
+  if (const auto* text = std::get_if<std::string>(&body)) return *text;
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(body);
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+IpcAnswer ipc_answer(CommandReply reply) {
   switch (reply.kind) {
     case CommandReply::Kind::Json:
-      return {200, "application/json", {reply.text.begin(), reply.text.end()}};
+      return {200, "application/json", std::move(reply.text)};
     case CommandReply::Kind::Bytes:
-      return {200, "application/octet-stream", reply.bytes};
+      return {200, "application/octet-stream", std::move(reply.bytes)};
     case CommandReply::Kind::Error:
       break;
   }
-  std::string body = json_string(reply.text);
-  return {400, "application/json", {body.begin(), body.end()}};
+  return {400, "application/json", json_string(reply.text)};
 }
 
 std::string event_dispatch_script(std::string_view event, std::string_view payload_json) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "host/command.h"
@@ -25,13 +26,19 @@ bool is_app_url(std::string_view uri);
 // What a web view may navigate to: the app's pages, and the inert documents frames may hold.
 bool navigation_allowed(std::string_view uri);
 
-// How one reply goes over the wire to the page.
+// How one reply goes over the wire to the page. The body keeps the reply's own storage: a list of
+// notes can run to tens of megabytes, and each copy of fresh memory costs more than the bytes.
+using IpcBody = std::variant<std::string, std::vector<std::uint8_t>>;
+std::string_view bytes_of(const IpcBody& body);
+
 struct IpcAnswer {
   unsigned status = 200;
   std::string content_type;
-  std::vector<std::uint8_t> body;
+  IpcBody body;
+
+  std::string_view body_view() const { return bytes_of(body); }
 };
-IpcAnswer ipc_answer(const CommandReply& reply);
+IpcAnswer ipc_answer(CommandReply reply);
 
 // The page call that delivers one event to the bridge.
 std::string event_dispatch_script(std::string_view event, std::string_view payload_json);

@@ -23,8 +23,7 @@ std::vector<std::pair<std::string, std::string>> cors_headers() {
 }
 
 void answer_error(WebKitURISchemeRequest* request, unsigned status, std::string_view message) {
-  std::string body = json_string(message);
-  finish_request(request, {status, "application/json", {body.begin(), body.end()}}, cors_headers());
+  finish_request(request, {status, "application/json", json_string(message)}, cors_headers());
 }
 
 // The reply slot of one page call: answers once, on the main thread, whichever thread replies. A slot
@@ -38,8 +37,8 @@ class PendingReply {
 
   void send(CommandReply reply) {
     if (answered_.exchange(true)) return;
-    run_on_main([request = std::move(request_), reply = std::move(reply)] {
-      finish_request(request.get(), ipc_answer(reply), cors_headers());
+    run_on_main([request = std::move(request_), reply = std::move(reply)]() mutable {
+      finish_request(request.get(), ipc_answer(std::move(reply)), cors_headers());
     });
   }
 

@@ -10,8 +10,9 @@
 
 namespace host::gtk {
 
-// Answers a scheme request with a status, a content type, extra headers and a body.
-void finish_request(WebKitURISchemeRequest* request, const IpcAnswer& answer,
+// Answers a scheme request with a status, a content type, extra headers and a body; the body is
+// handed over, not copied.
+void finish_request(WebKitURISchemeRequest* request, IpcAnswer answer,
                     const std::vector<std::pair<std::string, std::string>>& headers = {});
 
 }  // namespace host::gtk

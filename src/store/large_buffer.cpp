@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace quillet {
@@ -14,6 +15,13 @@ host::Result<LargeBuffer> LargeBuffer::allocate(std::size_t size) {
   // Only advice: without large pages the block works the same, only slower to touch.
   ::madvise(data, size, MADV_HUGEPAGE);
   return LargeBuffer(static_cast<char*>(data), size);
+}
+
+void advise_large_pages(void* data, std::size_t size) {
+  constexpr std::uintptr_t kPage = 2 << 20;
+  auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void LargeBuffer::release() {

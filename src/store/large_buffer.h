@@ -41,4 +41,7 @@ class LargeBuffer {
   std::size_t size_ = 0;
 };
 
+// Asks for large pages over memory not touched yet, such as a string's reserved room; only advice.
+void advise_large_pages(void* data, std::size_t size);
+
 }  // namespace quillet

@@ -1,46 +1,120 @@
 #include "store/last_write.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cerrno>
+#include <vector>
 
+#include "host/unique_fd.h"
+#include "store/large_buffer.h"
 #include "store/text_checksum.h"
 
 namespace quillet {
 
 namespace {
 
-// Appends pretty text without the blanks and line breaks outside strings. In the exact form
-// strings hold no raw control characters, and a quotation mark inside one is escaped.
-void append_compact(std::string& out, std::string_view pretty) {
-  const char* at = pretty.data();
-  const char* end = at + pretty.size();
-  while (at < end) {
-    char c = *at;
-    if (c == ' ' || c == '\n') {
-      ++at;
-      continue;
-    }
-    if (c != '"') {
-      out.push_back(c);
-      ++at;
-      continue;
-    }
-    // A whole string, escapes included.
-    const char* start = at++;
-    for (;;) {
-      const char* stop = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-      if (stop == nullptr) {
-        at = end;
-        break;
+// Copies pretty text without the blanks and line breaks outside strings, fed in pieces split
+// anywhere. In the exact form strings hold no raw control characters, and a quotation mark inside
+// one is escaped. Bytes gather in a small block first: appending each short run to the answer
+// costs more than the scan.
+class Compactor {
+ public:
+  Compactor(std::string& out, std::size_t block) : out_(out), block_(block) {}
+  ~Compactor() { flush(); }
+  Compactor(const Compactor&) = delete;
+  Compactor& operator=(const Compactor&) = delete;
+
+  void feed(std::string_view text) {
+    if (used_ + text.size() > block_.size()) flush();
+    if (text.size() > block_.size()) block_.resize(text.size());
+    char* write = block_.data() + used_;
+    for (char c : text) {
+      if (in_string_) {
+        *write++ = c;
+        if (escaped_)
+          escaped_ = false;
+        else if (c == '\\')
+          escaped_ = true;
+        else if (c == '"')
+          in_string_ = false;
+      } else if (c != ' ' && c != '\n') {
+        *write++ = c;
+        in_string_ = c == '"';
       }
-      std::size_t backslashes = 0;
-      for (const char* back = stop; back > at && back[-1] == '\\'; --back) ++backslashes;
-      at = stop + 1;
-      if (backslashes % 2 == 0) break;
     }
-    out.append(start, static_cast<std::size_t>(at - start));
+    used_ = static_cast<std::size_t>(write - block_.data());
   }
+  void put(char c) { feed(std::string_view(&c, 1)); }
+  void flush() {
+    out_.append(block_.data(), used_);
+    used_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  std::vector<char> block_;
+  std::size_t used_ = 0;
+  bool in_string_ = false;
+  bool escaped_ = false;
+};
+
+// Feeds each element's part of one piece of the file, a comma before every element but the first.
+class ElementWalk {
+ public:
+  ElementWalk(const std::vector<NoteSpan>& elements, Compactor& compactor)
+      : elements_(elements), compactor_(compactor) {}
+
+  void piece(std::string_view bytes, std::size_t offset) {
+    const std::size_t piece_end = offset + bytes.size();
+    while (next_ < elements_.size() && elements_[next_].begin < piece_end) {
+      const NoteSpan& span = elements_[next_];
+      std::size_t from = std::max(span.begin, offset);
+      std::size_t to = std::min(span.end, piece_end);
+      if (from == span.begin && next_ > 0) compactor_.put(',');
+      compactor_.feed(bytes.substr(from - offset, to - from));
+      if (to < span.end) return;
+      ++next_;
+    }
+  }
+  bool complete() const { return next_ == elements_.size(); }
+
+ private:
+  const std::vector<NoteSpan>& elements_;
+  Compactor& compactor_;
+  std::size_t next_ = 0;
+};
+
+// The answer from the open file, or nothing when its bytes are not the recorded write's.
+std::optional<std::string> compact_file(int fd, const NotesWriteRecord& record, std::size_t piece) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || stamp_of(info) != record.stamp) return std::nullopt;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(record.stamp.size) / 2);
+  advise_large_pages(out.data(), out.capacity());
+  out.push_back('[');
+  std::vector<char> buffer(std::max<std::size_t>(piece, 1));
+  Compactor compactor(out, buffer.size());
+  ElementWalk walk(record.elements, compactor);
+  TextChecksum checksum;
+  std::size_t offset = 0;
+  for (;;) {
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+    checksum.add(bytes);
+    walk.piece(bytes, offset);
+    offset += bytes.size();
+  }
+  if (offset != static_cast<std::size_t>(record.stamp.size) || checksum.value() != record.checksum || !walk.complete())
+    return std::nullopt;
+  compactor.put(']');
+  compactor.flush();
+  return out;
 }
 
 }  // namespace
@@ -60,16 +134,14 @@ std::optional<FileText> read_last_write(std::optional<NotesWriteRecord>& record,
   return text;
 }
 
-std::string compact_notes(std::string_view text, const NotesWriteRecord& record) {
-  std::string out;
-  out.reserve(text.size() / 2);
-  out.push_back('[');
-  for (const NoteSpan& span : record.elements) {
-    if (&span != &record.elements.front()) out.push_back(',');
-    append_compact(out, text.substr(span.begin, span.end - span.begin));
-  }
-  out.push_back(']');
-  return out;
+std::optional<std::string> compact_last_write(std::optional<NotesWriteRecord>& record,
+                                              const std::filesystem::path& path, std::size_t piece) {
+  if (!record || record->path != path) return std::nullopt;
+  std::optional<std::string> answer;
+  host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.valid()) answer = compact_file(fd.get(), *record, piece);
+  if (!answer) record.reset();
+  return answer;
 }
 
 }  // namespace quillet

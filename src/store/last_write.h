@@ -13,8 +13,11 @@ namespace quillet {
 // checksum). Otherwise nothing, and the record is dropped: the file is no longer known.
 std::optional<FileText> read_last_write(std::optional<NotesWriteRecord>& record, const std::filesystem::path& path);
 
-// The compact answer of list_notes from the text of the store's own write: its elements with the
-// pretty form's line breaks and indentation left out. Only for text in the store's exact form.
-std::string compact_notes(std::string_view text, const NotesWriteRecord& record);
+// The compact answer of list_notes when the file is exactly the store's last write: its elements
+// with the pretty form's line breaks and indentation left out. The file is read in pieces of
+// `piece` bytes and never held whole. Otherwise nothing, and the record is dropped.
+inline constexpr std::size_t kCompactPiece = 1 << 20;
+std::optional<std::string> compact_last_write(std::optional<NotesWriteRecord>& record,
+                                              const std::filesystem::path& path, std::size_t piece = kCompactPiece);
 
 }  // namespace quillet

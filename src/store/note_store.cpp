@@ -102,8 +102,7 @@ host::Result<std::string> list_notes_text(const host::HostHandle& handle) {
   auto lock = take_store(handle);
   auto path = notes_path(handle);
   if (!path) return host::fail(path.error());
-  if (std::optional<FileText> own = read_last_write(store.last_notes_write, path.value()))
-    return compact_notes(own->view(), *store.last_notes_write);
+  if (std::optional<std::string> own = compact_last_write(store.last_notes_write, path.value())) return std::move(*own);
   auto list = load_notes(handle);
   if (!list) return host::fail(list.error());
   return sorted_compact_json(list.value().document());

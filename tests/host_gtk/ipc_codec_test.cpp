@@ -40,16 +40,16 @@ TEST(IpcAnswer, RepliesMapToStatusTypeAndBody) {
   IpcAnswer json = ipc_answer(CommandReply::json("[1]"));
   EXPECT_EQ(json.status, 200u);
   EXPECT_EQ(json.content_type, "application/json");
-  EXPECT_EQ(std::string(json.body.begin(), json.body.end()), "[1]");
+  EXPECT_EQ(json.body_view(), "[1]");
 
   IpcAnswer bytes = ipc_answer(CommandReply::raw({0, 255}));
   EXPECT_EQ(bytes.status, 200u);
   EXPECT_EQ(bytes.content_type, "application/octet-stream");
-  EXPECT_EQ(bytes.body, (std::vector<std::uint8_t>{0, 255}));
+  EXPECT_EQ(bytes.body_view(), std::string_view("\0\xff", 2));
 
   IpcAnswer error = ipc_answer(CommandReply::error("Could not read \"x\""));
   EXPECT_EQ(error.status, 400u);
-  EXPECT_EQ(std::string(error.body.begin(), error.body.end()), R"("Could not read \"x\"")");
+  EXPECT_EQ(error.body_view(), R"("Could not read \"x\"")");
 }
 
 TEST(EventScript, PassesNameAsStringAndPayloadAsJson) {

@@ -12,8 +12,10 @@
 
 #include "host/json.h"
 #include "store/json_file_text.h"
+#include "store/last_write.h"
 #include "store/note_files.h"
 #include "store/note_store.h"
+#include "store/store.h"
 #include "store_app.h"
 
 namespace quillet {
@@ -69,6 +71,24 @@ TEST(NotesSpliceTest, EachSaveWritesTheBytesOfTheFullPath) {
     auto listed = list_notes_text(store.handle);
     ASSERT_TRUE(listed.ok()) << listed.error();
     EXPECT_EQ(listed.value(), sorted_compact_json(model)) << "after saving " << note;
+  }
+}
+
+// The list answer reads the file in pieces; a piece may end anywhere: inside a string, right after
+// a backslash, between two elements.
+TEST(NotesSpliceTest, TheListAnswerIsTheSameWhereverThePiecesOfTheFileEnd) {
+  testing::StoreApp store;
+  host::JsonDocument model = json("[]");
+  save(store, model, R"({"id":"a","html":"back\\slash \" end\\","k":" spaced : [ ] "})");
+  save(store, model, R"({"id":"b","html":"caf\u00e9 \"q\"\n\\\"","points":[[1.5,2,0.25],[1e21,-0,3]]})");
+  save(store, model, R"({"id":"c","l":[ 1 , { } ],"s":"\\"})");
+  const std::string expected = sorted_compact_json(model);
+  std::optional<NotesWriteRecord>& record = store.handle.get_state<Store>().last_notes_write;
+  for (std::size_t piece : {1, 2, 3, 5, 7, 64, 1 << 20}) {
+    SCOPED_TRACE(piece);
+    std::optional<std::string> listed = compact_last_write(record, store.notes, piece);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(*listed, expected);
   }
 }
 
