@@ -13,6 +13,7 @@
 #include "files/file_bytes.h"
 #include "files/json_text.h"
 #include "files/open_paths.h"
+#include "host/detached_thread.h"
 #include "store/json_file_read.h"
 #include "store/json_file_text.h"
 #include "store/note_store.h"
@@ -41,10 +42,14 @@ std::optional<host::CommandReply> too_deep(const host::CommandRequest& request, 
       request.command, key, "arrays and objects nested deeper than " + std::to_string(levels) + " levels"));
 }
 
-host::CommandReply list_notes_command(host::CommandRequest& request) {
-  auto list = list_notes_text(request.handle);
-  if (!list) return host::CommandReply::error(list.error());
-  return host::CommandReply::json(std::move(list).value());
+// Off the main thread: a large file takes long enough to hold up every window's calls, the saves
+// of a sync among them.
+void list_notes_command(host::CommandRequest& request) {
+  auto list = [handle = request.handle, reply = request.reply] {
+    auto text = list_notes_text(handle);
+    reply(text ? host::CommandReply::json(std::move(text).value()) : host::CommandReply::error(text.error()));
+  };
+  if (!host::spawn_detached_thread(list)) list();
 }
 
 // Answers once the write holding the note is durable, so saves from several pages overlap.
@@ -138,7 +143,7 @@ struct Command {
 
 // The app's commands.
 constexpr Command kCommands[] = {
-    {"list_notes", list_notes_command},
+    {"list_notes", nullptr, list_notes_command},
     {"save_note", nullptr, save_note_command},
     {"delete_note", delete_note_command},
     {"get_layout", get_layout_command},
