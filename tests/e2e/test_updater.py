@@ -268,7 +268,9 @@ class RestartArgumentTests(UpdaterCase):
                                 "{rid: args[0], event: 'update-progress'});", offer["rid"])
         self.assertNotEqual(os.stat(self.program).st_ino, old_inode)
         restart(page)
-        wait_until(lambda: exe_inode(program.pid) == os.stat(self.program).st_ino, "the restart into the installed file")
+        # The new image shows in /proc before its arguments do.
+        wait_until(lambda: exe_inode(program.pid) == os.stat(self.program).st_ino and harness.command_line(program.pid),
+                   "the restart into the installed file")
         self.assertEqual(harness.command_line(program.pid), [self.program, "--automation"])
 
         first.stop()
