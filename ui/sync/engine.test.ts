@@ -435,6 +435,35 @@ describe('merging during a pass', () => {
     expect(engine.getInfo().status).toBe('signed-out');
   });
 
+  it("a page's writes are in flight together; one that fails leaves the others done and itself for the next pass", async () => {
+    server.pageSize = 4;
+    for (const id of ['a', 'b', 'c', 'd']) server.store({ id, updatedAt: 9, deleted: false, note: note(id, id, 9) });
+    let inFlight = 0;
+    let most = 0;
+    let diskFull = true;
+    const save = async (n: Note) => {
+      inFlight += 1;
+      most = Math.max(most, inFlight);
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      inFlight -= 1;
+      if (diskFull && n.id === 'c') throw new Error('Disk full');
+      await notes.save(n);
+    };
+    const engine = makeEngine({ notes: { ...notes, save } });
+    engine.start();
+    await settle(engine);
+    expect(most).toBe(4);
+    expect(engine.getInfo()).toMatchObject({ status: 'error', message: 'Disk full' });
+    expect([...notes.notes.keys()].sort()).toEqual(['a', 'b', 'd']);
+    expect(Object.keys(engine.state.entries).sort()).toEqual(['a', 'b', 'd']);
+    expect(engine.state.cursor).toBe('0');
+    diskFull = false;
+    await engine.syncNow();
+    expect([...notes.notes.keys()].sort()).toEqual(['a', 'b', 'c', 'd']);
+    expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
+    expect(server.pushed).toEqual([]);
+  });
+
   it('a conflict copy that cannot be stored leaves the local version in place', async () => {
     notes.notes.set('a', note('a', 'mine', 5));
     server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });

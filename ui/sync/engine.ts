@@ -12,6 +12,7 @@ import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './
 import { trackUnreadable } from './unreadable';
 import {
   SIGNED_OUT_SYNC_INFO,
+  type MergeResult,
   type NoteChange,
   type SyncBackend,
   type SyncContext,
@@ -255,15 +256,22 @@ export class NotesSyncEngine {
   async pullAll(remote: SyncBackend, local: Map<string, Note>): Promise<void> {
     // A pull from the start sees every record again.
     if (this.state.cursor === '0' || remote.kind === 'blob') this.unreadableIds.clear();
+    let next = remote.pull(this.state.cursor);
     for (;;) {
       const sent = this.state.cursor;
-      const page = await remote.pull(sent);
+      const page = await next;
+      // The next page downloads while this one is written.
+      const more = page.more && page.cursor !== sent;
+      if (more) {
+        next = remote.pull(page.cursor);
+        next.catch(ignore);
+      }
       await this.applyPage(page.records, local);
       trackUnreadable(this.unreadableIds, page);
       if (remote.kind === 'blob') this.state.entries = resendMissing(this.state.entries, page);
       this.state.cursor = page.cursor;
       this.save();
-      if (!page.more || page.cursor === sent) return;
+      if (!more) return;
     }
   }
 
@@ -279,26 +287,52 @@ export class NotesSyncEngine {
     }
   }
 
-  // Notes unknown at the start of the pass are read again once per page: only an import could have
-  // stored one since. Known notes are read again before each write (see applyRemote).
+  // A page's writes go to the store together, so its group commit puts them into a few writes
+  // instead of one whole-file write per note. Notes unknown at the start of the pass are read again
+  // first (only an import could have stored one since); known notes that change are read again just
+  // before their writes, in case a window saved one since the pass listed it.
   private async applyPage(changes: NoteChange[], local: Map<string, Note>): Promise<void> {
     const unknown = new Set(
       changes.filter((change) => !local.has(change.id) && !this.state.entries[change.id]).map((change) => change.id),
     );
     if (unknown.size > 0) await this.reread(local, unknown);
-    for (const change of changes) await this.applyRemote(change, local, !unknown.has(change.id));
+    for (const batch of distinctIdRuns(changes)) await this.applyBatch(batch, local, unknown);
+  }
+
+  private async applyBatch(changes: NoteChange[], local: Map<string, Note>, unknown: Set<string>): Promise<void> {
+    const merge = (change: NoteChange) => ({
+      change,
+      result: mergeRemote(this.state.entries[change.id], local.get(change.id), change),
+    });
+    let merged = changes.map(merge);
+    const again = new Set<string>();
+    for (const { change, result } of merged) {
+      if (unknown.has(change.id) || !(result.apply || result.copy)) continue;
+      again.add(change.id);
+      if (result.copy) again.add(result.copy.id);
+    }
+    if (again.size > 0) {
+      await this.reread(local, again);
+      merged = merged.map((item) => (again.has(item.change.id) ? merge(item.change) : item));
+    }
+    // A conflict copy that is also a change of this run (both computers made the same copy) is
+    // written by whichever comes first, and the other is merged with it: one at a time.
+    const ids = new Set(changes.map((change) => change.id));
+    if (changes.length > 1 && merged.some(({ result }) => result.copy && ids.has(result.copy.id))) {
+      for (const change of changes) await this.applyBatch([change], local, unknown);
+      return;
+    }
+    const outcomes = await Promise.allSettled(
+      merged.map(({ change, result }) => this.applyMerged(change, result, local)),
+    );
+    this.save();
+    const failed = outcomes.find((outcome) => outcome.status === 'rejected');
+    if (failed) throw failed.reason;
   }
 
   // The entry is stored once the local store holds the outcome, so a failed write changes no bookkeeping.
   // The copy goes first: it may be the only trace of the local version that the remote replaces.
-  async applyRemote(change: NoteChange, local: Map<string, Note>, reread = true): Promise<void> {
-    let result = mergeRemote(this.state.entries[change.id], local.get(change.id), change);
-    if (reread && (result.apply || result.copy)) {
-      // A window may have saved the note since the pass listed it: merge with the note as stored now.
-      const copyId = result.copy?.id;
-      await this.reread(local, new Set(copyId === undefined ? [change.id] : [change.id, copyId]));
-      result = mergeRemote(this.state.entries[change.id], local.get(change.id), change);
-    }
+  private async applyMerged(change: NoteChange, result: MergeResult, local: Map<string, Note>): Promise<void> {
     // A note stored under the copy's id is that copy, maybe edited since: it stays as it is.
     const copy = result.copy && !local.has(result.copy.id) ? result.copy : undefined;
     if (copy) await this.deps.notes.save(copy);
@@ -314,7 +348,6 @@ export class NotesSyncEngine {
       local.set(copy.id, copy);
       this.state.entries[copy.id] = { updatedAt: copy.updatedAt, deleted: false, hash: changeHash(copy), dirty: true };
     }
-    this.save();
   }
 
   // Takes the stored versions of these notes into the pass's map and their entries, as the local diff would.
@@ -477,4 +510,22 @@ export class NotesSyncEngine {
   private save(): void {
     saveSyncState(this.deps.storage, this.state);
   }
+}
+
+// The changes cut into runs in which no note comes twice, so each run can be merged up front.
+function distinctIdRuns(changes: NoteChange[]): NoteChange[][] {
+  const runs: NoteChange[][] = [];
+  let run: NoteChange[] = [];
+  let ids = new Set<string>();
+  for (const change of changes) {
+    if (ids.has(change.id)) {
+      runs.push(run);
+      run = [];
+      ids = new Set();
+    }
+    run.push(change);
+    ids.add(change.id);
+  }
+  if (run.length > 0) runs.push(run);
+  return runs;
 }
