@@ -435,7 +435,7 @@ describe('merging during a pass', () => {
     expect(engine.getInfo().status).toBe('signed-out');
   });
 
-  it("a page's writes are in flight together; one that fails leaves the others done and itself for the next pass", async () => {
+  it("a page's writes are in flight together; one that fails leaves the others stored, itself for later", async () => {
     server.pageSize = 4;
     for (const id of ['a', 'b', 'c', 'd']) server.store({ id, updatedAt: 9, deleted: false, note: note(id, id, 9) });
     let inFlight = 0;
@@ -462,6 +462,18 @@ describe('merging during a pass', () => {
     expect([...notes.notes.keys()].sort()).toEqual(['a', 'b', 'c', 'd']);
     expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
     expect(server.pushed).toEqual([]);
+  });
+
+  it('a page holding the conflict copy that merging would make here stores it once and pushes nothing', async () => {
+    const mine = note('a', 'mine', 5);
+    notes.notes.set('a', mine);
+    server.store({ id: conflictCopy(mine).id, updatedAt: 5, deleted: false, note: conflictCopy(mine) });
+    server.store({ id: 'a', updatedAt: 9, deleted: false, note: note('a', 'theirs', 9) });
+    const engine = await started();
+    expect(notes.notes.get('a')!.html).toBe('theirs');
+    expect(notes.notes.get(conflictCopy(mine).id)).toEqual(conflictCopy(mine));
+    expect(server.pushed).toEqual([]);
+    expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0 });
   });
 
   it('a conflict copy that cannot be stored leaves the local version in place', async () => {
