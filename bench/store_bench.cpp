@@ -169,8 +169,25 @@ void BM_ListNotesFullRead(benchmark::State& state) {
   finish(state, fixture);
 }
 
-// Deletes a note in the middle; the file is put back outside the timing.
+// Deleting a note from the store's own last write; the note is saved back, untimed, after each.
 void BM_DeleteNote(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  host::JsonDocument note;
+  note.CopyFrom(fixture.list[fixture.list.Size() / 2], note.GetAllocator());
+  const std::string id(*quillet::note_id(note));
+  (void)quillet::save_note(fixture.handle, note, "bench");
+  for (auto _ : state) {
+    auto deleted = quillet::delete_note(fixture.handle, id);
+    if (!deleted.ok()) state.SkipWithError(deleted.error().c_str());
+    state.PauseTiming();
+    (void)quillet::save_note(fixture.handle, note, "bench");
+    state.ResumeTiming();
+  }
+  finish(state, fixture);
+}
+
+// The same when the file was last written by someone else: the full read, parse and write.
+void BM_DeleteNoteFullRead(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   const std::string id(*quillet::note_id(fixture.list[fixture.list.Size() / 2]));
   const fs::path pristine = fixture.dir.path() / "pristine.json";
@@ -205,5 +222,6 @@ STORE_BENCH(BM_SaveNotesQueued);
 STORE_BENCH(BM_ListNotes);
 STORE_BENCH(BM_ListNotesFullRead);
 STORE_BENCH(BM_DeleteNote);
+STORE_BENCH(BM_DeleteNoteFullRead);
 
 }  // namespace

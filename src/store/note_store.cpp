@@ -129,9 +129,14 @@ host::Result<void> save_note(const host::HostHandle& handle, const host::JsonVal
 
 void finish_saves(const host::HostHandle& handle) { handle.get_state<Store>().saves.wait_for_earlier(); }
 
-host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id) {
-  handle.get_state<Store>().saves.wait_for_earlier();
-  auto lock = take_store(handle);
+namespace {
+
+// Writes the notes without this id. `Store` is held.
+host::Result<void> remove_note(const host::HostHandle& handle, const std::string& id) {
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  if (auto spliced = splice_delete(handle.get_state<Store>().last_notes_write, path.value(), id)) return *spliced;
+
   auto loaded = load_notes(handle);
   if (!loaded) return host::fail(loaded.error());
   host::JsonDocument& list = loaded.value().document();
@@ -142,7 +147,15 @@ host::Result<void> delete_note(const host::HostHandle& handle, const std::string
       ++it;
     }
   }
-  host::Result<void> written = write_notes(handle, list);
+  return write_notes(handle, list);
+}
+
+}  // namespace
+
+host::Result<void> delete_note(const host::HostHandle& handle, const std::string& id) {
+  handle.get_state<Store>().saves.wait_for_earlier();
+  auto lock = take_store(handle);
+  host::Result<void> written = remove_note(handle, id);
   if (!written) return written;
 
   ParsedJson layout = read_layout(handle);

@@ -19,6 +19,25 @@ struct Piece {
   std::string text;
 };
 
+// Writes the new list and leaves `record` describing it; `old` is the text the spans lie in.
+host::Result<void> write_pieces(std::optional<NotesWriteRecord>& record, const std::filesystem::path& path,
+                                std::string_view old, const std::vector<Piece>& pieces) {
+  auto writer = NotesTextWriter::create(path);
+  if (!writer) return host::fail(writer.error());
+  writer.value().begin(pieces.empty());
+  for (const Piece& piece : pieces) {
+    if (piece.old != nullptr) {
+      writer.value().element_text(piece.old->id, old.substr(piece.old->begin, piece.old->end - piece.old->begin));
+    } else {
+      writer.value().element_text(piece.id, piece.text);
+    }
+  }
+  auto written = writer.value().finish();
+  if (!written) return host::fail(written.error());
+  record = std::move(written).value();
+  return {};
+}
+
 }  // namespace
 
 std::optional<host::Result<void>> splice_saves(std::optional<NotesWriteRecord>& record,
@@ -28,7 +47,6 @@ std::optional<host::Result<void>> splice_saves(std::optional<NotesWriteRecord>& 
   if (!read) return std::nullopt;
   std::optional<NotesWriteRecord> last = std::move(record);
   record.reset();
-  std::string_view old = read->view();
 
   std::vector<Piece> pieces;
   pieces.reserve(last->elements.size() + notes.size());
@@ -47,21 +65,22 @@ std::optional<host::Result<void>> splice_saves(std::optional<NotesWriteRecord>& 
     }
     if (!replaced) pieces.push_back({nullptr, std::move(id), std::move(text)});
   }
+  return write_pieces(record, path, read->view(), pieces);
+}
 
-  auto writer = NotesTextWriter::create(path);
-  if (!writer) return host::Result<void>(host::fail(writer.error()));
-  writer.value().begin(pieces.empty());
-  for (const Piece& piece : pieces) {
-    if (piece.old != nullptr) {
-      writer.value().element_text(piece.old->id, old.substr(piece.old->begin, piece.old->end - piece.old->begin));
-    } else {
-      writer.value().element_text(piece.id, piece.text);
-    }
+std::optional<host::Result<void>> splice_delete(std::optional<NotesWriteRecord>& record,
+                                                const std::filesystem::path& path, std::string_view id) {
+  std::optional<FileText> read = read_last_write(record, path);
+  if (!read) return std::nullopt;
+  std::optional<NotesWriteRecord> last = std::move(record);
+  record.reset();
+
+  std::vector<Piece> pieces;
+  pieces.reserve(last->elements.size());
+  for (const NoteSpan& span : last->elements) {
+    if (span.id != id) pieces.push_back({&span, {}, {}});
   }
-  auto written = writer.value().finish();
-  if (!written) return host::Result<void>(host::fail(written.error()));
-  record = std::move(written).value();
-  return host::Result<void>();
+  return write_pieces(record, path, read->view(), pieces);
 }
 
 }  // namespace quillet

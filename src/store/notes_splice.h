@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "host/json.h"
@@ -18,5 +19,8 @@ namespace quillet {
 std::optional<host::Result<void>> splice_saves(std::optional<NotesWriteRecord>& record,
                                                const std::filesystem::path& path,
                                                const std::vector<const host::JsonValue*>& notes);
+// The same for a deletion: every element with this id goes, every other keeps its text.
+std::optional<host::Result<void>> splice_delete(std::optional<NotesWriteRecord>& record,
+                                                const std::filesystem::path& path, std::string_view id);
 
 }  // namespace quillet

@@ -105,6 +105,27 @@ TEST(NotesSpliceTest, OnlyTheFirstOfTwoNotesWithTheSameIdIsReplaced) {
   EXPECT_EQ(sorted_compact_json(model), R"([{"id":"x","n":5},5,{"id":"x","n":2}])");
 }
 
+// Deletes after a save reuse the other notes' text, and every element with the id goes.
+TEST(NotesSpliceTest, EachDeleteWritesTheBytesOfTheFullPath) {
+  testing::StoreApp store;
+  fs::create_directories(store.notes.parent_path());
+  host::JsonDocument model = json(R"([{"id":"x","n":1},5,{"id":"y"},{"id":"x","n":2},{"id":"z","s":"\\\""}])");
+  std::ofstream(store.notes) << full_text(model);
+  save(store, model, R"({"id":"w","html":"caf\u00e9"})");
+  for (const char* id : {"x", "absent", "w", "y", "z"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(delete_note(store.handle, id).ok());
+    for (auto it = model.Begin(); it != model.End();)
+      it = note_id(*it) == std::string_view(id) ? model.Erase(it) : it + 1;
+    EXPECT_TRUE(store.handle.get_state<Store>().last_notes_write.has_value());
+    EXPECT_EQ(store.file(), full_text(model));
+    auto listed = list_notes_text(store.handle);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    EXPECT_EQ(listed.value(), sorted_compact_json(model));
+  }
+  EXPECT_EQ(sorted_compact_json(model), "[5]");
+}
+
 // Ways another program may change the file between two saves.
 struct ExternalEdit {
   const char* name;
@@ -155,6 +176,26 @@ TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
     ASSERT_TRUE(listed.ok()) << listed.error();
     EXPECT_EQ(listed.value(), sorted_compact_json(model));
     save(store, model, R"({"id":"f"})");
+    EXPECT_EQ(store.file(), full_text(model));
+  }
+}
+
+TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextDelete) {
+  const ExternalEdit edits[] = {{"same size and time", same_size_and_time},
+                                {"rewritten in place", rewritten_in_place},
+                                {"replaced by a rename", replaced_by_rename},
+                                {"removed", removed}};
+  for (const ExternalEdit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    testing::StoreApp store;
+    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":"old"})"), std::nullopt).ok());
+    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"f","text":"gone"})"), std::nullopt).ok());
+    edit.edit(store.notes);
+    auto seen = list_notes(store.handle);
+    ASSERT_TRUE(seen.ok()) << seen.error();
+    host::JsonDocument model = json(sorted_compact_json(seen.value().document()));
+    ASSERT_TRUE(delete_note(store.handle, "f").ok());
+    for (auto it = model.Begin(); it != model.End();) it = note_id(*it) == "f" ? model.Erase(it) : it + 1;
     EXPECT_EQ(store.file(), full_text(model));
   }
 }
