@@ -159,12 +159,13 @@ void replaced_by_rename(const fs::path& notes) {
 
 void removed(const fs::path& notes) { fs::remove(notes); }
 
+const ExternalEdit kExternalEdits[] = {{"same size and time", same_size_and_time},
+                                       {"rewritten in place", rewritten_in_place},
+                                       {"replaced by a rename", replaced_by_rename},
+                                       {"removed", removed}};
+
 TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
-  const ExternalEdit edits[] = {{"same size and time", same_size_and_time},
-                                {"rewritten in place", rewritten_in_place},
-                                {"replaced by a rename", replaced_by_rename},
-                                {"removed", removed}};
-  for (const ExternalEdit& edit : edits) {
+  for (const ExternalEdit& edit : kExternalEdits) {
     SCOPED_TRACE(edit.name);
     testing::StoreApp store;
     ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":"old"})"), std::nullopt).ok());
@@ -181,11 +182,7 @@ TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
 }
 
 TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextDelete) {
-  const ExternalEdit edits[] = {{"same size and time", same_size_and_time},
-                                {"rewritten in place", rewritten_in_place},
-                                {"replaced by a rename", replaced_by_rename},
-                                {"removed", removed}};
-  for (const ExternalEdit& edit : edits) {
+  for (const ExternalEdit& edit : kExternalEdits) {
     SCOPED_TRACE(edit.name);
     testing::StoreApp store;
     ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":"old"})"), std::nullopt).ok());
