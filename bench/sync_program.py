@@ -6,8 +6,8 @@ note); then A, idle, gets a notes change that changes nothing and must send no r
 Two computers as in the end-to-end sync tests (own display, HOME, session bus, keyring, WebDriver), the
 account test build of the program, and the local account service on the build's port. Times come from the
 page's own clock (Date.now()) and the notes file's modification time; each computer's requests are counted
-until the service has been quiet for a while, so the next step's count holds only its own. Prints figures
-only; never judges them.
+until the service has been quiet for a while, so the next step's count holds only its own. Beside them, the
+same first sync by the engine alone in Node, in the same run. Prints figures only; never judges them.
 """
 
 import argparse
@@ -16,6 +16,7 @@ import os
 import random
 import re
 import statistics
+import subprocess
 import sys
 import time
 import unittest
@@ -240,6 +241,19 @@ def one_run(seed):
         case.doCleanups()
 
 
+def engine_reference(runs):
+    """The same first sync by the engine alone in Node (notes in memory: no web view, no store), against
+    the local account service, in this run: the output lines of ui/sync/testing/firstSync.timing.ts."""
+    try:
+        out = subprocess.run(["npx", "vitest", "run", "--config", "sync/testing/timing.config.ts"],
+                             cwd=os.path.join(ROOT, "ui"), env={**os.environ, "SYNC_BENCH_RUNS": str(runs)},
+                             capture_output=True, text=True, timeout=LIMIT, check=True).stdout
+    except (OSError, subprocess.SubprocessError) as error:
+        return [f"could not run: {error}"]
+    wanted = ("first sync,", "notes as JSON", "first push:", "second computer's first pull:")
+    return [line.strip() for line in out.splitlines() if line.strip().startswith(wanted)]
+
+
 def request_key(entry):
     return f"{entry['method']} {re.sub(r'/api/records/[^/]+', '/api/records/<app>', entry['path'])} {entry['status']}"
 
@@ -285,6 +299,7 @@ def main():
         results.append(one_run(seed=run + 1))
         print(f"run {run + 1}: push {results[-1]['push'] / 1000:.2f} s, pull {results[-1]['pull'] / 1000:.2f} s",
               flush=True)
+    reference = engine_reference(args.runs)
     load_after = os.getloadavg()
 
     print(f"First sync of {NOTE_COUNT} notes in the real program (QuilletAccountTest, two computers under Xvfb, "
@@ -311,6 +326,9 @@ def main():
           f"{', '.join(str(len(r['idle_requests'])) for r in results)} "
           f"({request_summary([e for r in results for e in r['idle_requests']])}); "
           f"still Synced with pending 0: {all(r['idle_synced'] for r in results)}")
+    print("Reference, same run: the engine alone in Node, its notes in memory, against a local account service")
+    for line in reference:
+        print(f"  {line}")
     print("load average before: {:.2f} {:.2f} {:.2f}; after: {:.2f} {:.2f} {:.2f}".format(*load_before, *load_after))
     return 0
 
