@@ -132,6 +132,19 @@ host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
   return text;
 }
 
+void keep_notes_list(ParsedJson& parsed) {
+  host::JsonValue& root = parsed.document();
+  host::JsonValue* notes = nullptr;
+  if (root.IsObject()) {
+    for (auto& member : root.GetObject())
+      if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == "notes") notes = &member.value;
+  }
+  // The array becomes the root; its values stay in the document's own allocator.
+  host::JsonValue array(rapidjson::kArrayType);
+  if (notes != nullptr && notes->IsArray()) array.Swap(*notes);
+  root.Swap(array);
+}
+
 host::Result<ParsedJson> parse_json_text(std::string_view text) {
   auto memory = LargeBuffer::allocate(std::max(text.size() * kPoolPerTextByte, kPoolMinimum));
   if (!memory) return host::fail(memory.error());
