@@ -81,11 +81,12 @@ class ListHandler {
   bool StartArray() { return open(false); }
   bool EndArray(rapidjson::SizeType) { return close(); }
 
+  // Puts the last of the text into the answer.
+  void finish() { out_.flush(); }
   // Whether the root's last "notes" member is an array, and so the answer.
   bool has_notes() const { return has_notes_; }
   // The element spans when the file was exactly the store's pretty text of a notes document.
   std::optional<std::vector<NoteSpan>> exact_spans() {
-    out_.flush();
     bool exact = canonical_ && verified_ == pieces_.size_read() && root_members_ == 2 && has_notes_ && version_one_;
     if (!exact) return std::nullopt;
     return std::move(spans_);
@@ -277,6 +278,7 @@ std::optional<StreamedNotes> stream_notes_list(const std::filesystem::path& path
   // A NUL ends the reader's text early; the full read refuses it.
   if (!parsed || !stream.exhausted() || pieces.failed() || !pieces.valid_utf8()) return std::nullopt;
 
+  handler.finish();
   std::optional<std::vector<NoteSpan>> spans = handler.exact_spans();
   if (!handler.has_notes()) result.answer = "[]";
   struct stat after;
