@@ -157,7 +157,9 @@ void BM_ListNotes(benchmark::State& state) {
   finish(state, fixture);
 }
 
-// The same answer from a file the store did not write last (the first list after start).
+// The same answer from a file the store did not write last (the first list after start): read
+// once in pieces, with no document. The file is in the store's own form, so each read also makes
+// the record that the next command would use; it is dropped before the next iteration.
 void BM_ListNotesFullRead(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -165,6 +167,19 @@ void BM_ListNotesFullRead(benchmark::State& state) {
     auto reply = quillet::list_notes_text(fixture.handle);
     if (!reply.ok()) state.SkipWithError(reply.error().c_str());
     benchmark::DoNotOptimize(reply.value().data());
+  }
+  finish(state, fixture);
+}
+
+// The answer the document way, which the list takes only for files it refuses: the file read and
+// parsed whole, then written compact.
+void BM_ListNotesDocument(benchmark::State& state) {
+  Fixture fixture(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto list = quillet::load_notes(fixture.handle);
+    if (!list.ok()) state.SkipWithError(list.error().c_str());
+    std::string reply = quillet::sorted_compact_json(list.value().document());
+    benchmark::DoNotOptimize(reply.data());
   }
   finish(state, fixture);
 }
@@ -221,6 +236,7 @@ STORE_BENCH(BM_SaveNoteFullRead);
 STORE_BENCH(BM_SaveNotesQueued);
 STORE_BENCH(BM_ListNotes);
 STORE_BENCH(BM_ListNotesFullRead);
+STORE_BENCH(BM_ListNotesDocument);
 STORE_BENCH(BM_DeleteNote);
 STORE_BENCH(BM_DeleteNoteFullRead);
 

@@ -23,8 +23,6 @@ namespace {
 
 host::Error system_error(int error) { return host::fail(std::strerror(error)); }
 
-constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag;
-
 // Builds the document from the parser's events, numbers as their marked text. Refuses what the
 // parser itself lets through: a lone low-surrogate escape, which decodes to bytes that are not
 // UTF-8, and nesting beyond MAX_JSON_NESTING.
@@ -69,9 +67,8 @@ class NumberTextHandler {
     refusal_ = "recursion limit exceeded";
     return false;
   }
-  // The text was checked as UTF-8, so only an escape can have made the byte 0xED start a surrogate.
   bool is_text(const char* text, rapidjson::SizeType length) {
-    if (std::memchr(text, 0xED, length) == nullptr || is_valid_utf8({text, length})) return true;
+    if (decoded_is_valid_utf8({text, length})) return true;
     refusal_ = rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid);
     return false;
   }
@@ -135,6 +132,19 @@ host::Result<FileText> read_utf8_file(const std::filesystem::path& path) {
   return text;
 }
 
+void keep_notes_list(ParsedJson& parsed) {
+  host::JsonValue& root = parsed.document();
+  host::JsonValue* notes = nullptr;
+  if (root.IsObject()) {
+    for (auto& member : root.GetObject())
+      if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == "notes") notes = &member.value;
+  }
+  // The array becomes the root; its values stay in the document's own allocator.
+  host::JsonValue array(rapidjson::kArrayType);
+  if (notes != nullptr && notes->IsArray()) array.Swap(*notes);
+  root.Swap(array);
+}
+
 host::Result<ParsedJson> parse_json_text(std::string_view text) {
   auto memory = LargeBuffer::allocate(std::max(text.size() * kPoolPerTextByte, kPoolMinimum));
   if (!memory) return host::fail(memory.error());
@@ -148,7 +158,7 @@ host::Result<ParsedJson> parse_json_text(std::string_view text) {
     rapidjson::MemoryStream bytes(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
     NumberTextHandler handler(target);
-    bool parsed = !reader.Parse<kParseFlags>(stream, handler).IsError();
+    bool parsed = !reader.Parse<NOTES_PARSE_FLAGS>(stream, handler).IsError();
     refusal = handler.refusal();
     return parsed;
   };

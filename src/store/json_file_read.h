@@ -49,6 +49,13 @@ class ParsedJson {
 // form's indentation grows with the square of the depth.
 inline constexpr int MAX_JSON_NESTING = host::MAX_JSON_DEPTH;
 
+// Makes the root of a notes document the list it holds: the root's last "notes" member when that
+// is an array, else an empty array.
+void keep_notes_list(ParsedJson& parsed);
+
+// The reader's flags for the store's files: numbers keep their text.
+inline constexpr unsigned NOTES_PARSE_FLAGS = rapidjson::kParseNumbersAsStringsFlag;
+
 // Parses JSON text already known to be UTF-8; fails with the parser's message followed by the line and column (1-based,
 // columns in bytes) where parsing stopped.
 host::Result<ParsedJson> parse_json_text(std::string_view text);

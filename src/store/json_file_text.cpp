@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/json_text_append.h"
 #include "store/number_text.h"
 
 namespace quillet {
@@ -20,94 +21,6 @@ std::string_view name_of(const Member& member) { return {member.name.GetString()
 
 // std::string_view compares as unsigned bytes (char_traits<char> uses memcmp).
 bool name_less(const Member* a, const Member* b) { return name_of(*a) < name_of(*b); }
-
-// 0: copy as is; 1: escape.
-constexpr auto kEscapeTable = [] {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = 1;
-  table['"'] = 1;
-  table['\\'] = 1;
-  return table;
-}();
-
-// Collects the many small pieces of the text in a local block and hands them to the string in
-// large appends.
-class Appender {
- public:
-  explicit Appender(std::string& out) : out_(out) {}
-  Appender(const Appender&) = delete;
-  Appender& operator=(const Appender&) = delete;
-
-  void push_back(char c) {
-    if (used_ == kSize) flush();
-    block_[used_++] = c;
-  }
-  void append(const char* text, std::size_t length) {
-    if (length > kSize - used_) {
-      flush();
-      if (length > kSize / 2) {
-        out_.append(text, length);
-        return;
-      }
-    }
-    std::memcpy(block_ + used_, text, length);
-    used_ += length;
-  }
-  void append(std::string_view text) { append(text.data(), text.size()); }
-  // The text so far, all in the string.
-  std::string& flush() {
-    out_.append(block_, used_);
-    used_ = 0;
-    return out_;
-  }
-
- private:
-  static constexpr std::size_t kSize = 16 * 1024;
-  std::string& out_;
-  std::size_t used_ = 0;
-  char block_[kSize];
-};
-
-void append_string(Appender& out, const char* text, std::size_t length) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (!kEscapeTable[byte]) continue;
-    out.append(text + run, i - run);
-    run = i + 1;
-    switch (byte) {
-      case '"':
-        out.append("\\\"", 2);
-        break;
-      case '\\':
-        out.append("\\\\", 2);
-        break;
-      case '\b':
-        out.append("\\b", 2);
-        break;
-      case '\t':
-        out.append("\\t", 2);
-        break;
-      case '\n':
-        out.append("\\n", 2);
-        break;
-      case '\f':
-        out.append("\\f", 2);
-        break;
-      case '\r':
-        out.append("\\r", 2);
-        break;
-      default: {
-        const char escape[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-        out.append(escape, 6);
-      }
-    }
-  }
-  out.append(text + run, length - run);
-  out.push_back('"');
-}
 
 // Shortest text that reads back as the same double; "e+05" becomes "e5", and a whole number keeps a
 // ".0" so it reads back as a double.
@@ -133,7 +46,7 @@ char* format_double(double d, char* first, char* last) {
   return std::copy(from, end, digits);
 }
 
-void append_number(Appender& out, const host::JsonValue& value) {
+void append_number(TextAppender& out, const host::JsonValue& value) {
   char buffer[40];
   char* end;
   if (value.IsDouble()) {
@@ -175,7 +88,7 @@ class Writer {
         if (auto number = number_text(value)) {
           out_.append(*number);
         } else {
-          append_string(out_, value.GetString(), value.GetStringLength());
+          append_json_string(out_, value.GetString(), value.GetStringLength());
         }
         break;
       case rapidjson::kNumberType:
@@ -236,7 +149,7 @@ class Writer {
   void member(const Member& m, int level, bool first) {
     if (!first) out_.push_back(',');
     newline(level + 1);
-    append_string(out_, m.name.GetString(), m.name.GetStringLength());
+    append_json_string(out_, m.name.GetString(), m.name.GetStringLength());
     if constexpr (Pretty) {
       out_.append(": ", 2);
     } else {
@@ -281,7 +194,7 @@ class Writer {
   // Elements and members written between looks at the text's size.
   static constexpr int kDrainCheckEvery = 64;
 
-  Appender out_;
+  TextAppender out_;
   const TextDrain* drain_;
   int since_drain_check_ = 0;
   std::vector<const Member*> scratch_;

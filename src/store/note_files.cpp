@@ -72,21 +72,16 @@ std::optional<std::string_view> note_id(const host::JsonValue& element) {
 host::Result<ParsedJson> load_notes(const host::HostHandle& handle) {
   auto path = notes_path(handle);
   if (!path) return host::fail(path.error());
-  ParsedJson empty;
-  empty.document().SetArray();
   struct stat info;
-  if (::stat(path.value().c_str(), &info) != 0) return empty;
+  if (::stat(path.value().c_str(), &info) != 0) {
+    ParsedJson empty;
+    empty.document().SetArray();
+    return empty;
+  }
 
   auto parsed = read_json_file(path.value());
   if (!parsed) return host::fail(parsed.error());
-  host::JsonDocument& document = parsed.value().document();
-  if (!document.IsObject()) return empty;
-  host::JsonValue* notes = last_member(static_cast<host::JsonValue&>(document), "notes");
-  if (notes == nullptr || !notes->IsArray()) return empty;
-  // The array becomes the root; its values stay in the document's own allocator.
-  host::JsonValue array;
-  array.Swap(*notes);
-  static_cast<host::JsonValue&>(document).Swap(array);
+  keep_notes_list(parsed.value());
   return std::move(parsed).value();
 }
 

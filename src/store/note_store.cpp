@@ -11,6 +11,7 @@
 #include "store/last_write.h"
 #include "store/note_files.h"
 #include "store/notes_splice.h"
+#include "store/notes_stream_read.h"
 #include "store/store.h"
 
 namespace quillet {
@@ -103,6 +104,11 @@ host::Result<std::string> list_notes_text(const host::HostHandle& handle) {
   auto path = notes_path(handle);
   if (!path) return host::fail(path.error());
   if (std::optional<std::string> own = compact_last_write(store.last_notes_write, path.value())) return std::move(*own);
+  if (std::optional<StreamedNotes> streamed = stream_notes_list(path.value())) {
+    // A file in the store's own form serves later lists and saves as the store's own write would.
+    if (streamed->record) store.last_notes_write = std::move(streamed->record);
+    return std::move(streamed->answer);
+  }
   auto list = load_notes(handle);
   if (!list) return host::fail(list.error());
   return sorted_compact_json(list.value().document());

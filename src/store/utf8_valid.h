@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "host/json.h"
@@ -8,6 +10,30 @@ namespace quillet {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequence.
 bool is_valid_utf8(std::string_view bytes);
+
+// The same for a string the JSON reader decoded from text already known to be UTF-8: only an escape
+// can have made the byte 0xED start a surrogate, so most strings need no scan.
+inline bool decoded_is_valid_utf8(std::string_view decoded) {
+  // Most strings are names of a few bytes: a loop costs less than a call.
+  if (decoded.size() > 16)
+    return std::memchr(decoded.data(), 0xED, decoded.size()) == nullptr || is_valid_utf8(decoded);
+  for (char c : decoded)
+    if (static_cast<unsigned char>(c) == 0xED) return is_valid_utf8(decoded);
+  return true;
+}
+
+// is_valid_utf8 over bytes handed over in pieces split anywhere, even inside a character.
+class Utf8Pieces {
+ public:
+  void feed(std::string_view bytes);
+  // Whether all bytes fed so far are well-formed, with no character left cut at the end.
+  bool valid() const { return valid_ && pending_size_ == 0; }
+
+ private:
+  unsigned char pending_[4] = {};
+  std::size_t pending_size_ = 0;
+  bool valid_ = true;
+};
 
 // Every string and member name in the value is well-formed UTF-8. The parser turns a lone "\udc00"
 // escape into surrogate bytes; written to a file, those would make it unreadable.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace quillet {
 namespace {
@@ -30,6 +31,16 @@ TEST(Utf8ValidTest, AcceptsWellFormedTextOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
+    // Fed in pieces, the answer is the same wherever the pieces end, even inside a character.
+    for (std::size_t size = 1; size <= 4; ++size) {
+      for (std::size_t first = 0; first <= c.bytes.size(); ++first) {
+        Utf8Pieces pieces;
+        pieces.feed(std::string_view(c.bytes).substr(0, first));
+        for (std::size_t at = first; at < c.bytes.size(); at += size)
+          pieces.feed(std::string_view(c.bytes).substr(at, size));
+        EXPECT_EQ(pieces.valid(), c.valid) << "first piece " << first << ", then pieces of " << size;
+      }
+    }
   }
 }
 

@@ -1,0 +1,48 @@
+#include "store/file_piece_stream.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <tuple>
+
+namespace quillet {
+
+std::pair<const char*, const char*> FilePieces::next(const char* at) {
+  std::size_t used = static_cast<std::size_t>(at - buffer_.data());
+  if (at_end_) return {at, buffer_.data() + filled_};
+  std::size_t drop = used;
+  if (keep_) drop = std::min(drop, *keep_ > base_ ? *keep_ - base_ : 0);
+  std::memmove(buffer_.data(), buffer_.data() + drop, filled_ - drop);
+  base_ += drop;
+  filled_ -= drop;
+  used -= drop;
+  if (buffer_.size() - filled_ < piece_) buffer_.resize(filled_ + piece_);
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_.data() + filled_, piece_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed_ = got < 0;
+      at_end_ = true;
+      break;
+    }
+    std::string_view bytes(buffer_.data() + filled_, static_cast<std::size_t>(got));
+    if (keep_) checksum_.add(bytes);
+    utf8_.feed(bytes);
+    filled_ += bytes.size();
+    break;
+  }
+  return {buffer_.data() + used, buffer_.data() + filled_};
+}
+
+bool FilePieceStream::more() {
+  std::tie(at_, end_) = pieces_->next(at_);
+  return at_ != end_;
+}
+
+void FilePieceStream::skip_whitespace_across() {
+  while (at_ == end_ && more()) at_ = rapidjson::SkipWhitespace_SIMD(at_, end_);
+}
+
+}  // namespace quillet
