@@ -17,6 +17,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
@@ -27,19 +28,24 @@ from startup import print_table  # noqa: E402
 
 LIMIT = 300  # seconds; a guard against hangs, never a measured quantity
 
-# The bridge's whole call, then the same request made by hand to split it: answer bytes, then parse.
+# The bridge's whole call. Only the count is kept, so the split below does not run beside a heap
+# holding this answer.
 CALL_SCRIPT = r"""
 const started = performance.now();
-// Only the count is kept, so the split below does not run beside a heap holding this answer.
 const listed = (await window.hostBridge.invoke('list_notes')).length;
-const called = performance.now();
+return [performance.now() - started, listed];
+"""
+
+# The same request made by hand to split it: answer bytes, then parse.
+SPLIT_SCRIPT = r"""
+const started = performance.now();
 const response = await fetch('ipc://localhost/list_notes', {
   method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' });
 const text = await response.text();
 const fetched = performance.now();
 const again = JSON.parse(text);
 const parsed = performance.now();
-return [called - started, fetched - called, parsed - fetched, text.length, listed, again.length];
+return [fetched - started, parsed - fetched, text.length, again.length];
 """
 
 SAVE_SCRIPT = """const now = Date.now();
@@ -67,7 +73,8 @@ def program_runs(executable, stores, runs):
         results = {}
         for count, path in stores:
             os.makedirs(data, exist_ok=True)
-            os.replace(path, os.path.join(data, "notes.json"))
+            notes = os.path.join(data, "notes.json")
+            os.replace(path, notes)
             results[count] = []
             for run in range(runs):
                 if run == 1:
@@ -75,7 +82,12 @@ def program_runs(executable, stores, runs):
                     harness.wait_until(lambda: harness.run_async(page, BOARD_DONE_SCRIPT, count + 1),
                                        "the board's cards after the save", limit=LIMIT)
                 expected = count + (run > 0)
-                call, fetch, parse, chars, listed, parsed = harness.run_async(page, CALL_SCRIPT)
+                call, listed = harness.run_async(page, CALL_SCRIPT)
+                if run == 0:
+                    # A list remembers a file in the store's own form; a new time makes it one from
+                    # elsewhere again for the split.
+                    os.utime(notes, ns=(time.time_ns(), time.time_ns()))
+                fetch, parse, chars, parsed = harness.run_async(page, SPLIT_SCRIPT)
                 if listed != expected or parsed != expected:
                     raise RuntimeError(f"listed {listed} and {parsed} notes, expected {expected}")
                 results[count].append((call, fetch, parse, chars))
