@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
+from program_args import add_program_arguments, program_paths  # noqa: E402
 
 START_COUNT = 5000
 KEYSTROKE_COUNTS = (1000, 5000)
@@ -180,14 +181,13 @@ def spread(values):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", default=os.environ.get("QUILLET_BUILD_DIR", "build"))
-    parser.add_argument("--executable", default=None, help="the program (default: <build dir>/Quillet)")
+    add_program_arguments(parser)
     parser.add_argument("--runs", type=int, default=3, help="page reloads after the first load")
     args = parser.parse_args()
-    executable = os.path.abspath(args.executable or os.path.join(args.build_dir, "Quillet"))
-    if not os.access(executable, os.X_OK):
-        print(f"board_speed: no executable at {executable}", file=sys.stderr)
+    paths = program_paths(args, "board_speed")
+    if paths is None:
         return 2
+    (executable,) = paths
 
     print(f"Board on WebKitGTK, real program under Xvfb; load average {os.getloadavg()[0]:.1f} at start")
     loads, parse_ms, static_ms = with_board(START_COUNT, executable, lambda page: start_figures(page, args.runs))

@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, HERE)
 import harness  # noqa: E402
 from inked_notes import inked_notes, write_reply_bytes, write_store_file  # noqa: E402
+from program_args import add_program_arguments, program_paths  # noqa: E402
 from startup import print_table  # noqa: E402
 
 LIMIT = 300  # seconds; a guard against hangs, never a measured quantity
@@ -121,17 +122,14 @@ def spread(values):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", default=os.environ.get("QUILLET_BUILD_DIR", "build"))
-    parser.add_argument("--executable", default=None, help="the program (default: <build dir>/Quillet)")
+    add_program_arguments(parser)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--counts", default="1000,5000")
     args = parser.parse_args()
-    executable = os.path.abspath(args.executable or os.path.join(args.build_dir, "Quillet"))
-    reference = os.path.abspath(os.path.join(args.build_dir, "bench", "scheme_reference"))
-    for path in (executable, reference):
-        if not os.access(path, os.X_OK):
-            print(f"list_notes_program: no executable at {path}", file=sys.stderr)
-            return 2
+    paths = program_paths(args, "list_notes_program", "bench/scheme_reference")
+    if paths is None:
+        return 2
+    executable, reference = paths
     counts = [int(count) for count in args.counts.split(",")]
 
     with tempfile.TemporaryDirectory(prefix="quillet-list-bench-") as work:

@@ -22,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import Xvfb, kill_group  # noqa: E402
+from program_args import add_program_arguments, program_paths  # noqa: E402
 
 WINDOW_TITLE = "Quillet"
 MINIMAL_TITLE = "Minimal WebKit window"
@@ -175,18 +176,14 @@ def print_table(header, rows):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    default_dir = os.environ.get("QUILLET_BUILD_DIR", "build")
-    parser.add_argument("--executable", default=None, help="the program (default: <build dir>/Quillet)")
-    parser.add_argument("--build-dir", default=default_dir)
+    add_program_arguments(parser)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after mapping before measuring PSS")
     args = parser.parse_args()
-    executable = os.path.abspath(args.executable or os.path.join(args.build_dir, "Quillet"))
-    minimal = os.path.abspath(os.path.join(args.build_dir, "bench", "minimal_window"))
-    for path in (executable, minimal):
-        if not os.access(path, os.X_OK):
-            print(f"startup: no executable at {path}", file=sys.stderr)
-            return 2
+    paths = program_paths(args, "startup", "bench/minimal_window")
+    if paths is None:
+        return 2
+    executable, minimal = paths
     if args.runs < 1:
         print("startup: --runs must be at least 1", file=sys.stderr)
         return 2

@@ -184,14 +184,15 @@ void BM_ListNotesDocument(benchmark::State& state) {
   finish(state, fixture);
 }
 
-// Deleting a note from the store's own last write; the note is saved back, untimed, after each.
-void BM_DeleteNote(benchmark::State& state) {
+// Deletes a note, then saves it back untimed. The file is the store's own last write, so the other
+// notes' text is reused, unless `full_read` makes it one written elsewhere: read and parsed in full.
+void delete_note_each_time(benchmark::State& state, bool full_read) {
   Fixture fixture(static_cast<int>(state.range(0)));
   host::JsonDocument note;
   note.CopyFrom(fixture.list[fixture.list.Size() / 2], note.GetAllocator());
   const std::string id(*quillet::note_id(note));
-  (void)quillet::save_note(fixture.handle, note, "bench");
   for (auto _ : state) {
+    if (full_read) forget_last_write(fixture);
     auto deleted = quillet::delete_note(fixture.handle, id);
     if (!deleted.ok()) state.SkipWithError(deleted.error().c_str());
     state.PauseTiming();
@@ -201,21 +202,8 @@ void BM_DeleteNote(benchmark::State& state) {
   finish(state, fixture);
 }
 
-// The same when the file was last written by someone else: the full read, parse and write.
-void BM_DeleteNoteFullRead(benchmark::State& state) {
-  Fixture fixture(static_cast<int>(state.range(0)));
-  const std::string id(*quillet::note_id(fixture.list[fixture.list.Size() / 2]));
-  const fs::path pristine = fixture.dir.path() / "pristine.json";
-  fs::copy_file(fixture.notes, pristine);
-  for (auto _ : state) {
-    auto deleted = quillet::delete_note(fixture.handle, id);
-    if (!deleted.ok()) state.SkipWithError(deleted.error().c_str());
-    state.PauseTiming();
-    fs::copy_file(pristine, fixture.notes, fs::copy_options::overwrite_existing);
-    state.ResumeTiming();
-  }
-  finish(state, fixture);
-}
+void BM_DeleteNote(benchmark::State& state) { delete_note_each_time(state, false); }
+void BM_DeleteNoteFullRead(benchmark::State& state) { delete_note_each_time(state, true); }
 
 // The floor: the same bytes written to the temporary file, synced, renamed, folder synced.
 void BM_Floor(benchmark::State& state) {

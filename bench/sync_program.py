@@ -243,15 +243,16 @@ def one_run(seed):
 
 def engine_reference(runs):
     """The same first sync by the engine alone in Node (notes in memory: no web view, no store), against
-    the local account service, in this run: the output lines of ui/sync/testing/firstSync.timing.ts."""
+    the local account service, in this run: whether it ran and passed its own checks, and the output
+    lines of ui/sync/testing/firstSync.timing.ts."""
     try:
         out = subprocess.run(["npx", "vitest", "run", "--config", "sync/testing/timing.config.ts"],
                              cwd=os.path.join(ROOT, "ui"), env={**os.environ, "SYNC_BENCH_RUNS": str(runs)},
                              capture_output=True, text=True, timeout=LIMIT, check=True).stdout
     except (OSError, subprocess.SubprocessError) as error:
-        return [f"could not run: {error}"]
+        return False, [f"could not run: {error}"]
     wanted = ("first sync,", "notes as JSON", "first push:", "second computer's first pull:")
-    return [line.strip() for line in out.splitlines() if line.strip().startswith(wanted)]
+    return True, [line.strip() for line in out.splitlines() if line.strip().startswith(wanted)]
 
 
 def request_key(entry):
@@ -299,7 +300,7 @@ def main():
         results.append(one_run(seed=run + 1))
         print(f"run {run + 1}: push {results[-1]['push'] / 1000:.2f} s, pull {results[-1]['pull'] / 1000:.2f} s",
               flush=True)
-    reference = engine_reference(args.runs)
+    reference_ran, reference = engine_reference(args.runs)
     load_after = os.getloadavg()
 
     print(f"First sync of {NOTE_COUNT} notes in the real program (QuilletAccountTest, two computers under Xvfb, "
@@ -330,7 +331,7 @@ def main():
     for line in reference:
         print(f"  {line}")
     print("load average before: {:.2f} {:.2f} {:.2f}; after: {:.2f} {:.2f} {:.2f}".format(*load_before, *load_after))
-    return 0
+    return 0 if reference_ran else 1
 
 
 if __name__ == "__main__":

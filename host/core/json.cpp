@@ -92,10 +92,10 @@ class CheckedHandler {
     return document_.Double(value);
   }
   bool String(const char* text, rapidjson::SizeType length, bool copy) {
-    return (!strict_ || is_text(text, length)) && document_.String(text, length, copy);
+    return (!strict_ || decoded_is_utf8({text, length})) && document_.String(text, length, copy);
   }
   bool Key(const char* text, rapidjson::SizeType length, bool copy) {
-    return (!strict_ || is_text(text, length)) && document_.Key(text, length, copy);
+    return (!strict_ || decoded_is_utf8({text, length})) && document_.Key(text, length, copy);
   }
   bool StartObject() { return enter() && document_.StartObject(); }
   bool EndObject(rapidjson::SizeType count) {
@@ -110,14 +110,6 @@ class CheckedHandler {
 
  private:
   bool enter() { return !strict_ || ++depth_ <= max_depth_; }
-  // The reader decodes a lone low-surrogate escape to ED B0..BF, which is not UTF-8; in UTF-8 the
-  // byte ED is only ever followed by 80..9F.
-  static bool is_text(const char* text, rapidjson::SizeType length) {
-    const char* end = text + length;
-    for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, 0xED, end - at))) != nullptr; ++at)
-      if (at + 1 < end && static_cast<unsigned char>(at[1]) >= 0xA0) return false;
-    return true;
-  }
 
   JsonDocument& document_;
   bool strict_;

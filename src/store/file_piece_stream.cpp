@@ -1,11 +1,10 @@
 #include "store/file_piece_stream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <tuple>
+
+#include "store/json_file_read.h"
 
 namespace quillet {
 
@@ -19,19 +18,15 @@ std::pair<const char*, const char*> FilePieces::next(const char* at) {
   filled_ -= drop;
   used -= drop;
   if (buffer_.size() - filled_ < piece_) buffer_.resize(filled_ + piece_);
-  for (;;) {
-    ssize_t got = ::read(fd_, buffer_.data() + filled_, piece_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      failed_ = got < 0;
-      at_end_ = true;
-      break;
-    }
+  ssize_t got = read_some(fd_, buffer_.data() + filled_, piece_);
+  if (got <= 0) {
+    failed_ = got < 0;
+    at_end_ = true;
+  } else {
     std::string_view bytes(buffer_.data() + filled_, static_cast<std::size_t>(got));
     if (keep_) checksum_.add(bytes);
     utf8_.feed(bytes);
     filled_ += bytes.size();
-    break;
   }
   return {buffer_.data() + used, buffer_.data() + filled_};
 }

@@ -68,7 +68,7 @@ class NumberTextHandler {
     return false;
   }
   bool is_text(const char* text, rapidjson::SizeType length) {
-    if (decoded_is_valid_utf8({text, length})) return true;
+    if (host::decoded_is_utf8({text, length})) return true;
     refusal_ = rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid);
     return false;
   }
@@ -97,6 +97,13 @@ std::string parse_error_text(std::string_view text, std::string message, std::si
 
 }  // namespace
 
+ssize_t read_some(int fd, char* into, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, into, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 host::Result<FileText> read_whole_file(const std::filesystem::path& path) {
   host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return system_error(errno);
@@ -115,11 +122,8 @@ host::Result<FileText> read_whole_file(const std::filesystem::path& path) {
       std::memcpy(larger.value().data(), buffer.data(), filled);
       buffer = std::move(larger).value();
     }
-    ssize_t got = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
+    ssize_t got = read_some(fd.get(), buffer.data() + filled, buffer.size() - filled);
+    if (got < 0) return system_error(errno);
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -20,6 +22,9 @@ class FileText {
   LargeBuffer memory_;
   std::size_t size_;
 };
+
+// read(2) that goes on after an interruption: the bytes read, 0 at the end, or -1 with errno set.
+ssize_t read_some(int fd, char* into, std::size_t size);
 
 // Reads the whole file; fails with the system's error text.
 host::Result<FileText> read_whole_file(const std::filesystem::path& path);

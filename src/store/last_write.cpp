@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "host/unique_fd.h"
@@ -101,8 +99,7 @@ std::optional<std::string> compact_file(int fd, const NotesWriteRecord& record, 
   TextChecksum checksum;
   std::size_t offset = 0;
   for (;;) {
-    ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = read_some(fd, buffer.data(), buffer.size());
     if (got < 0) return std::nullopt;
     if (got == 0) break;
     std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));

@@ -46,7 +46,7 @@ class ListHandler {
     return scalar(number);
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    if (!decoded_is_valid_utf8({text, length})) return false;
+    if (!host::decoded_is_utf8({text, length})) return false;
     if (id_next_) element_id_.emplace(text, length);
     before_value();
     put_string({text, length});
@@ -55,7 +55,7 @@ class ListHandler {
   }
   bool StartObject() { return open(true); }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    if (!decoded_is_valid_utf8({text, length})) return false;
+    if (!host::decoded_is_utf8({text, length})) return false;
     std::string_view name(text, length);
     Level& level = levels_.back();
     if (level.count > 0) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "host/json.h"
@@ -10,17 +9,6 @@ namespace quillet {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequence.
 bool is_valid_utf8(std::string_view bytes);
-
-// The same for a string the JSON reader decoded from text already known to be UTF-8: only an escape
-// can have made the byte 0xED start a surrogate, so most strings need no scan.
-inline bool decoded_is_valid_utf8(std::string_view decoded) {
-  // Most strings are names of a few bytes: a loop costs less than a call.
-  if (decoded.size() > 16)
-    return std::memchr(decoded.data(), 0xED, decoded.size()) == nullptr || is_valid_utf8(decoded);
-  for (char c : decoded)
-    if (static_cast<unsigned char>(c) == 0xED) return is_valid_utf8(decoded);
-  return true;
-}
 
 // is_valid_utf8 over bytes handed over in pieces split anywhere, even inside a character.
 class Utf8Pieces {

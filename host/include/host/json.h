@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,17 @@ void parse_json(JsonDocument& document, const char* text, std::size_t length);
 // parse_json that also refuses, while parsing, nesting deeper than `max_depth` and an escape that
 // leaves half of a surrogate pair (its bytes would not be UTF-8).
 void parse_json_strict(JsonDocument& document, const char* text, std::size_t length, int max_depth);
+
+// Whether a string the reader decoded from UTF-8 text is still UTF-8. Only an escape can break it:
+// a lone low-surrogate escape decodes to ED B0..BF, while in UTF-8 the byte ED is only ever
+// followed by 80..9F.
+inline bool decoded_is_utf8(std::string_view decoded) {
+  const char* end = decoded.data() + decoded.size();
+  for (const char* at = decoded.data(); (at = static_cast<const char*>(std::memchr(at, 0xED, end - at))) != nullptr;
+       ++at)
+    if (at + 1 < end && static_cast<unsigned char>(at[1]) >= 0xA0) return false;
+  return true;
+}
 
 // Whether arrays and objects nest at most `levels` deep in `value`.
 inline bool json_depth_within(const JsonValue& value, int levels) {

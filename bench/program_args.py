@@ -1,0 +1,21 @@
+"""The arguments every benchmark of the program takes, and the executables they name."""
+
+import os
+import sys
+
+
+def add_program_arguments(parser):
+    parser.add_argument("--build-dir", default=os.environ.get("QUILLET_BUILD_DIR", "build"))
+    parser.add_argument("--executable", default=None, help="the program (default: <build dir>/Quillet)")
+
+
+def program_paths(args, bench, *in_build):
+    """Absolute paths of the program and of the build's executables `in_build` (relative to the build
+    folder); None, once the missing one is named on stderr, when any is not an executable."""
+    paths = [os.path.abspath(args.executable or os.path.join(args.build_dir, "Quillet"))]
+    paths += [os.path.abspath(os.path.join(args.build_dir, relative)) for relative in in_build]
+    for path in paths:
+        if not os.access(path, os.X_OK):
+            print(f"{bench}: no executable at {path}", file=sys.stderr)
+            return None
+    return paths
