@@ -64,6 +64,7 @@ host::Result<void> write_saves(const host::HostHandle& handle, const std::vector
 // Each save is told only after the write that holds it is durable.
 void run_save_writer(const host::HostHandle& handle) {
   SaveQueue& queue = handle.get_state<Store>().saves;
+  SaveQueue::WriterScope writing(queue);
   for (;;) {
     std::vector<PendingSave> batch = queue.take_or_stop();
     if (batch.empty()) return;

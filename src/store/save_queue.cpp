@@ -4,6 +4,16 @@
 
 namespace quillet {
 
+namespace {
+
+thread_local const SaveQueue* writing_here = nullptr;
+
+}  // namespace
+
+SaveQueue::WriterScope::WriterScope(const SaveQueue& queue) : outer_(std::exchange(writing_here, &queue)) {}
+
+SaveQueue::WriterScope::~WriterScope() { writing_here = outer_; }
+
 bool SaveQueue::add(PendingSave save) {
   std::lock_guard lock(mutex_);
   queued_.push_back(std::move(save));
@@ -16,7 +26,6 @@ bool SaveQueue::add(PendingSave save) {
 std::vector<PendingSave> SaveQueue::take_or_stop() {
   std::lock_guard lock(mutex_);
   if (queued_.empty()) writing_ = false;
-  writer_ = std::this_thread::get_id();
   return std::exchange(queued_, {});
 }
 
@@ -29,9 +38,8 @@ void SaveQueue::finished(std::size_t count) {
 }
 
 void SaveQueue::wait_for_earlier() {
+  if (writing_here == this) return;
   std::unique_lock lock(mutex_);
-  // The writer itself (a handler it calls) would wait for its own batch.
-  if (writing_ && writer_ == std::this_thread::get_id()) return;
   std::uint64_t target = added_;
   changed_.wait(lock, [&] { return finished_ >= target; });
 }

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/json.h"
@@ -32,15 +31,28 @@ class SaveQueue {
   std::vector<PendingSave> take_or_stop();
   // Marks the taken saves as written or failed.
   void finished(std::size_t count);
-  // Returns once every save queued before the call is written (or has failed).
+  // Returns once every save queued before the call is written (or has failed). On the writer's own
+  // thread (a handler it calls) it returns at once, as that writer would wait for its own batch.
   void wait_for_earlier();
+
+  // Marks the calling thread as this queue's writer for the scope's life. A thread id would not do:
+  // once a writer thread ends, a new thread (or the main thread) may carry the same id.
+  class WriterScope {
+   public:
+    explicit WriterScope(const SaveQueue& queue);
+    ~WriterScope();
+    WriterScope(const WriterScope&) = delete;
+    WriterScope& operator=(const WriterScope&) = delete;
+
+   private:
+    const SaveQueue* outer_;
+  };
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<PendingSave> queued_;
   bool writing_ = false;
-  std::thread::id writer_;
   std::uint64_t added_ = 0;
   std::uint64_t finished_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "store/json_file_read.h"
 #include "store/json_file_text.h"
 #include "store/note_store.h"
+#include "store/save_queue.h"
 #include "store_app.h"
 
 namespace quillet {
@@ -98,6 +99,54 @@ TEST(GroupCommitTest, FinishingTheSavesWaitsForEveryQueuedWrite) {
   for (int i = 0; i < kSaves; ++i) queue_save(store.handle, note("n", i), "page", [](const host::Result<void>&) {});
   finish_saves(store.handle);
   EXPECT_EQ(stored(store), (std::map<std::string, int>{{"n", kSaves - 1}}));
+}
+
+// The main thread was the last writer (a quick capture saves there); its id is the same when it
+// later asks for earlier saves, while the writer of the new one has not started yet.
+TEST(GroupCommitTest, AThreadThatWroteBeforeStillWaitsForTheNextWriter) {
+  SaveQueue queue;
+  {
+    SaveQueue::WriterScope writing(queue);
+    ASSERT_TRUE(queue.add(PendingSave{}));
+    queue.finished(queue.take_or_stop().size());
+    ASSERT_TRUE(queue.take_or_stop().empty());
+  }
+  ASSERT_TRUE(queue.add(PendingSave{}));
+  std::atomic<bool> written = false;
+  std::thread writer([&] {
+    SaveQueue::WriterScope writing(queue);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<PendingSave> batch = queue.take_or_stop();
+    written = true;
+    queue.finished(batch.size());
+    queue.take_or_stop();
+  });
+  queue.wait_for_earlier();
+  EXPECT_TRUE(written);
+  writer.join();
+}
+
+// Through the commands: a list or delete right behind a save from a thread that wrote before.
+TEST(GroupCommitTest, ListAndDeleteRightBehindASaveSeeIt) {
+  constexpr int kRounds = 100;
+  testing::StoreApp store;
+  int missed_by_list = 0;
+  int kept_after_delete = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::string id = "r" + std::to_string(round);
+    ASSERT_TRUE(save_note(store.handle, note("capture", round), std::nullopt).ok());
+    queue_save(store.handle, note(id, 1), "page", [](const host::Result<void>&) {});
+    auto listed = list_notes(store.handle);
+    ASSERT_TRUE(listed.ok());
+    if (sorted_compact_json(listed.value().document()).find(R"("id":")" + id + "\"") == std::string::npos)
+      ++missed_by_list;
+    ASSERT_TRUE(save_note(store.handle, note("capture", round), std::nullopt).ok());
+    queue_save(store.handle, note(id, 2), "page", [](const host::Result<void>&) {});
+    ASSERT_TRUE(delete_note(store.handle, id).ok());
+    if (stored(store).count(id) != 0) ++kept_after_delete;
+  }
+  EXPECT_EQ(missed_by_list, 0) << "of " << kRounds;
+  EXPECT_EQ(kept_after_delete, 0) << "of " << kRounds;
 }
 
 TEST(GroupCommitTest, ANoteWithoutIdIsRefusedAtOnceAndQueuesNothing) {
