@@ -24,6 +24,8 @@ interface Host {
   scale: number;
   // The save panel's answer; null is a cancel.
   exportPath: string | null;
+  // While set, saves are answered only once it resolves: a save still on its way.
+  saveGate: Promise<void> | null;
 }
 
 function installHost(notes: Note[]): Host {
@@ -36,9 +38,11 @@ function installHost(notes: Note[]): Host {
     outer: { x: 10, y: 20 },
     scale: 1,
     exportPath: '/tmp/hi',
+    saveGate: null,
   };
   host.bridge = installFakeBridge(async (cmd, args) => {
     host.calls.push([cmd, structuredClone(args)]);
+    if (cmd === 'save_note' && host.saveGate) await host.saveGate;
     if (host.failing.has(cmd)) throw `${cmd} failed`;
     const a = args as Record<string, unknown>;
     const stored = answerNoteCommand(host, cmd, a);
@@ -166,6 +170,82 @@ describe('loading', () => {
     await type('typed more');
     await advance(350);
     expect(saves(host).map(({ html, color }) => ({ html, color }))).toEqual([{ html: 'typed more', color: 'mint' }]);
+  });
+});
+
+describe('reloading while this window has changes the store may lack', () => {
+  const endings: [string, () => Promise<void>][] = [
+    ['the close button', () => click(button('Close (the note is kept)'))],
+    ['unload', async () => {
+      window.dispatchEvent(new Event('beforeunload'));
+      await settle();
+    }],
+    ['a colour change', async () => {
+      await click(button('Colour'));
+      await click(button('Mint'));
+    }],
+  ];
+
+  it.each(endings)('keeps typing that waits for its save, and %s stores it', async (_name, end) => {
+    const host = installHost([base]);
+    await openView(host);
+    await type('first words last words');
+    await deliverChange(host, 'another-window');
+    expect(editor().innerHTML).toBe('first words last words');
+    await end();
+    expect(saves(host).at(-1)).toMatchObject({ html: 'first words last words' });
+    await advance(350);
+    expect(host.notes[0]).toMatchObject({ html: 'first words last words' });
+  });
+
+  it("keeps its typing and the other page's change when its save is still on its way", async () => {
+    const host = installHost([base]);
+    await openView(host);
+    let answer = () => {};
+    host.saveGate = new Promise((resolve) => (answer = resolve));
+    await type('typed');
+    await advance(350);
+    // Listed before the typing's save landed, with another page's colour.
+    host.notes = [{ ...base, color: 'mint', updatedAt: 3 }];
+    await deliverChange(host, 'board');
+    expect(editor().innerHTML).toBe('typed');
+    expect(document.querySelector('.note')!.getAttribute('style')).toContain('--note-bg: #ccf2d9');
+    host.saveGate = null;
+    answer();
+    await settle();
+    expect(saves(host).map(({ html, color }) => ({ html, color }))).toEqual([
+      { html: 'typed', color: 'sun' },
+      { html: 'typed', color: 'mint' },
+    ]);
+    expect(host.notes[0]).toMatchObject({ html: 'typed', color: 'mint' });
+  });
+
+  it('takes the stored text once its own save is answered, in an editor made anew', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    await type('mine');
+    await advance(350);
+    const before = editor();
+    await deliverChange(host, 'another-note');
+    // Nothing changed in the store: the editor and its undo history stay.
+    expect(editor()).toBe(before);
+    host.notes = [{ ...base, html: 'theirs' }];
+    await deliverChange(host, 'board');
+    expect(editor().innerHTML).toBe('theirs');
+    expect(editor()).not.toBe(before);
+  });
+
+  it('keeps typed tag text unless the tags changed elsewhere', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    const tags = () => screen.getByLabelText<HTMLInputElement>('Tags');
+    tags().focus();
+    fireEvent.change(tags(), { target: { value: '#a #half-typ' } });
+    await deliverChange(host, 'another-note');
+    expect(tags().value).toBe('#a #half-typ');
+    host.notes = [{ ...base, tags: ['b'] }];
+    await deliverChange(host, 'board');
+    expect(tags().value).toBe('#b');
   });
 });
 

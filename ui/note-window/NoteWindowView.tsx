@@ -65,6 +65,7 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
       <div className="note-body" hidden={collapsed}>
         <div className="note-content" style={{ minHeight: `max(100%, ${contentHeight}px)` }}>
           <div
+            key={stored.editorKey}
             ref={editorRef}
             className="editor"
             contentEditable
@@ -93,6 +94,7 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
       </div>
       <footer className="note-tags" hidden={collapsed}>
         <input
+          ref={stored.tagFieldRef}
           value={stored.tagText}
           placeholder="#tags"
           aria-label="Tags"

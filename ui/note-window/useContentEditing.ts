@@ -25,14 +25,17 @@ function focusField(itemId: string): void {
   setTimeout(() => document.getElementById(checkFieldId(itemId))?.focus(), 0);
 }
 
-export function useContentEditing({ editorRef, latestNote, updateNote, tagText }: StoredNote): ContentEditing {
+export function useContentEditing({
+  editorRef,
+  latestNote,
+  updateNote,
+  editorChanged,
+  tagText,
+}: StoredNote): ContentEditing {
   const items = useCallback(() => latestNote.current?.checklist ?? [], [latestNote]);
 
-  // The editor keeps its content as the user made it; only the stored value is sanitised.
-  const commitEditorHtml = useCallback(() => {
-    const editor = editorRef.current;
-    if (editor) updateNote({ html: sanitizeNoteHtml(editor.innerHTML) }, false);
-  }, [editorRef, updateNote]);
+  // The editor keeps its content as the user made it; only the stored value is sanitised, when saved.
+  const commitEditorHtml = editorChanged;
 
   const applyFormat = useCallback(
     (command: FormatCommand) => {

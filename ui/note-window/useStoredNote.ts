@@ -4,41 +4,73 @@ import { useCallback, useEffect, useRef, useState, type RefObject } from 'react'
 import { listNotes, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/bridge';
 import { changeTime } from '../notes/changeTime';
 import { normalizeNote, type Note } from '../notes/model';
+import { sanitizeNoteHtml } from '../notes/sanitize';
+import { LocalChanges, mergeReload, type NoteField } from './localChanges';
 import { tagTextOf, TEXT_SAVE_DELAY_MS } from './noteWindowRules';
 
-export type NoteChange = Partial<Omit<Note, 'id' | 'updatedAt'>>;
+export type NoteChange = Partial<Pick<Note, NoteField>>;
 
 export interface StoredNote {
   note: Note | null;
   noteMissing: boolean;
   tagText: string;
   setTagText: (text: string) => void;
+  tagFieldRef: RefObject<HTMLInputElement | null>;
   editorRef: RefObject<HTMLDivElement | null>;
+  // Changes when the editor must be made anew: a reload replaced its content, and its undo history
+  // must not reach back into the content it replaced.
+  editorKey: number;
+  // The note as of the last change; the editor's typing since then is taken in by `currentNote`.
   latestNote: RefObject<Note | null>;
+  currentNote: () => Note | null;
   // While set, neither changes nor the unload save reach the store.
   noteDeleted: RefObject<boolean>;
   updateNote: (change: NoteChange, immediate: boolean) => void;
+  // The editor's content changed: costs nothing per key, the content is read when it is saved.
+  editorChanged: () => void;
+  // Saves the current note at once, in place of a pending delayed save; rejects as the save does.
+  saveNow: () => Promise<void>;
   cancelSave: () => void;
 }
 
-// Saving failures during editing are not shown: the next change saves everything again.
-function store(note: Note): void {
-  saveNote(note).catch(() => undefined);
+function hasFocus(element: HTMLElement | null): boolean {
+  return element !== null && element.contains(document.activeElement);
 }
 
-function hasFocus(element: HTMLElement): boolean {
-  return element.contains(document.activeElement);
+function isEmptyEditor(editor: HTMLElement): boolean {
+  for (let child = editor.firstChild; child; child = child.nextSibling) {
+    if (child.nodeType !== Node.TEXT_NODE || child.nodeValue !== '') return false;
+  }
+  return true;
+}
+
+function sameTags(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((tag, index) => tag === b[index]);
+}
+
+// Only the changed fields are normalised, so a change costs what it changes, not the whole note.
+function withChange(current: Note, change: NoteChange, updatedAt: number): Note | null {
+  const normalized = normalizeNote({ id: current.id, ...change });
+  if (!normalized) return null;
+  const fields = Object.keys(change) as NoteField[];
+  const taken = Object.fromEntries(fields.map((field) => [field, normalized[field]])) as NoteChange;
+  return { ...current, ...taken, updatedAt };
 }
 
 export function useStoredNote(id: string): StoredNote {
   const [note, setNote] = useState<Note | null>(null);
   const [noteMissing, setNoteMissing] = useState(false);
   const [tagText, setTagText] = useState('');
+  const [editorKey, setEditorKey] = useState(0);
   const editorRef = useRef<HTMLDivElement | null>(null);
+  const tagFieldRef = useRef<HTMLInputElement | null>(null);
   const latestNote = useRef<Note | null>(null);
   const saveTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const noteDeleted = useRef(false);
   const missing = useRef(false);
+  const changes = useRef(new LocalChanges());
+  // The time of the editor's latest change while it is not yet taken into `latestNote`.
+  const editorChangedAt = useRef<number | null>(null);
 
   const show = useCallback((next: Note) => {
     latestNote.current = next;
@@ -50,7 +82,44 @@ export function useStoredNote(id: string): StoredNote {
     saveTimer.current = undefined;
   }, []);
 
+  const currentNote = useCallback((): Note | null => {
+    const current = latestNote.current;
+    const changedAt = editorChangedAt.current;
+    const editor = editorRef.current;
+    if (!current || changedAt === null || !editor) return current;
+    editorChangedAt.current = null;
+    latestNote.current = { ...current, html: sanitizeNoteHtml(editor.innerHTML), updatedAt: changedAt };
+    return latestNote.current;
+  }, []);
+
+  // The note passed holds every change so far; once this save is answered, all of them are stored.
+  const send = useCallback((next: Note): Promise<void> => {
+    const upTo = changes.current.latest;
+    return saveNote(next).then(() => changes.current.saveAnswered(upTo));
+  }, []);
+
+  // Saving failures during editing are not shown: the next change saves everything again.
+  const store = useCallback((next: Note) => send(next).catch(() => undefined), [send]);
+
+  const armSave = useCallback(() => {
+    cancelSave();
+    if (noteDeleted.current) return;
+    saveTimer.current = setTimeout(() => {
+      saveTimer.current = undefined;
+      const current = currentNote();
+      if (current && !noteDeleted.current) void store(current);
+    }, TEXT_SAVE_DELAY_MS);
+  }, [cancelSave, currentNote, store]);
+
+  const saveNow = useCallback(async () => {
+    cancelSave();
+    const current = currentNote();
+    if (current && !noteDeleted.current) await send(current);
+  }, [cancelSave, currentNote, send]);
+
   const loadNote = useCallback(async () => {
+    // Saves answered before the list is asked for are in its answer; later changes may not be.
+    const askedAfter = changes.current.answeredUpTo;
     let notes: Note[];
     try {
       notes = await listNotes();
@@ -60,34 +129,54 @@ export function useStoredNote(id: string): StoredNote {
     // A missing note stays missing for the page's life, even if it is stored later.
     if (missing.current) return;
     const stored = notes.find((candidate) => candidate.id === id);
+    const local = currentNote();
     if (!stored) {
-      if (!latestNote.current) {
+      if (!local) {
         missing.current = true;
         setNoteMissing(true);
       }
       return;
     }
-    show(stored);
-    setTagText(tagTextOf(stored.tags));
-    // Rewriting a focused editor would move the caret and drop its undo.
-    const editor = editorRef.current;
-    if (editor && !hasFocus(editor)) editor.innerHTML = stored.html;
-  }, [id, show]);
+    if (!local) {
+      show(stored);
+      setTagText(tagTextOf(stored.tags));
+      return;
+    }
+    const kept = changes.current.changedSince(askedAfter);
+    const { note: next, ahead } = mergeReload(stored, local, kept, changeTime(Math.max(stored.updatedAt, local.updatedAt)));
+    show(next);
+    // Typed tag text is given up only for tags changed elsewhere.
+    if (!hasFocus(tagFieldRef.current) || !sameTags(next.tags, local.tags)) setTagText(tagTextOf(next.tags));
+    // Rewriting a focused editor would move the caret and drop what is being typed.
+    if (next.html !== local.html && !hasFocus(editorRef.current)) setEditorKey((key) => key + 1);
+    if (ahead.length > 0 && !noteDeleted.current && saveTimer.current === undefined) {
+      changes.current.record(ahead);
+      void store(next);
+    }
+  }, [id, show, currentNote, store]);
 
   const updateNote = useCallback(
     (change: NoteChange, immediate: boolean) => {
-      const current = latestNote.current;
+      const current = currentNote();
       if (!current) return;
-      const next = normalizeNote({ ...current, ...change, updatedAt: changeTime(current.updatedAt) });
+      const next = withChange(current, change, changeTime(current.updatedAt));
       if (!next) return;
+      changes.current.record(Object.keys(change) as NoteField[]);
       show(next);
+      if (!immediate) return armSave();
       cancelSave();
-      if (noteDeleted.current) return;
-      if (immediate) store(next);
-      else saveTimer.current = setTimeout(() => store(next), TEXT_SAVE_DELAY_MS);
+      if (!noteDeleted.current) void store(next);
     },
-    [show, cancelSave],
+    [currentNote, show, armSave, cancelSave, store],
   );
+
+  const editorChanged = useCallback(() => {
+    const current = latestNote.current;
+    if (!current) return;
+    editorChangedAt.current = changeTime(editorChangedAt.current ?? current.updatedAt);
+    changes.current.record(['html']);
+    armSave();
+  }, [armSave]);
 
   useEffect(() => {
     void loadNote();
@@ -95,7 +184,8 @@ export function useStoredNote(id: string): StoredNote {
       if (source !== WINDOW_SOURCE_ID) void loadNote();
     });
     const saveOnUnload = () => {
-      if (latestNote.current && !noteDeleted.current) store(latestNote.current);
+      const current = currentNote();
+      if (current && !noteDeleted.current) void store(current);
     };
     window.addEventListener('beforeunload', saveOnUnload);
     return () => {
@@ -103,26 +193,31 @@ export function useStoredNote(id: string): StoredNote {
       window.removeEventListener('beforeunload', saveOnUnload);
       cancelSave();
     };
-  }, [loadNote, cancelSave]);
+  }, [loadNote, cancelSave, currentNote, store]);
 
-  // Fills the editor after the first load, and an empty one with text that arrives later: an empty
-  // editor holds nothing typed that this could overwrite.
+  // Fills the editor after the first load, a new editor after a reload, and an empty one with text
+  // that arrives later: an empty editor holds nothing typed that this could overwrite.
   useEffect(() => {
     if (!note) return;
     document.title = 'Quillet note';
     const editor = editorRef.current;
-    if (editor && editor.innerHTML === '' && note.html !== '') editor.innerHTML = note.html;
-  }, [note]);
+    if (editor && note.html !== '' && isEmptyEditor(editor)) editor.innerHTML = note.html;
+  }, [note, editorKey]);
 
   return {
     note,
     noteMissing,
     tagText,
     setTagText,
+    tagFieldRef,
     editorRef,
+    editorKey,
     latestNote,
+    currentNote,
     noteDeleted,
     updateNote,
+    editorChanged,
+    saveNow,
     cancelSave,
   };
 }

@@ -3,7 +3,7 @@ import { useCallback, useRef } from 'react';
 
 import { exportNotesFile } from '../note-files/noteFile';
 import { hasNativeHost } from '../host';
-import { deleteNote, saveNote, setLayoutEntry, type Geometry } from '../notes/bridge';
+import { deleteNote, setLayoutEntry, type Geometry } from '../notes/bridge';
 import { noteTitle } from '../notes/text';
 import type { PageDialog } from '../shell/usePageDialog';
 import { currentWindow, resizeForCollapse, setInnerHeight } from './noteHostWindow';
@@ -30,7 +30,7 @@ function closePage(): void {
 }
 
 export function useWindowActions(id: string, stored: StoredNote, dialog: PageDialog): WindowActions {
-  const { latestNote, noteDeleted, updateNote, cancelSave } = stored;
+  const { latestNote, currentNote, saveNow, noteDeleted, updateNote, cancelSave } = stored;
   const { confirm, showMessage } = dialog;
   const closing = useRef(false);
   const lastGeometry = useRef<Geometry | null>(null);
@@ -68,27 +68,27 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
   const closeNote = useCallback(async () => {
     closing.current = true;
     try {
-      if (latestNote.current && !noteDeleted.current) await saveNote(latestNote.current);
+      await saveNow();
       if (hasNativeHost() && lastGeometry.current) await setLayoutEntry(id, lastGeometry.current, false);
     } catch {
       return;
     }
     if (hasNativeHost()) await currentWindow().then((win) => win.closeWindow(), ignore).catch(ignore);
     else closePage();
-  }, [id, latestNote, noteDeleted]);
+  }, [id, saveNow]);
 
   const exportThisNote = useCallback(async () => {
-    const current = latestNote.current;
+    const current = currentNote();
     if (!current) return;
     try {
-      if (!noteDeleted.current) await saveNote(current);
+      await saveNow();
       await exportNotesFile([current], noteTitle(current));
     } catch (failure) {
       const giveRoomBack = await makeRoomForDialog();
       await showMessage(exportFailureText(failure));
       giveRoomBack();
     }
-  }, [latestNote, noteDeleted, showMessage, makeRoomForDialog]);
+  }, [currentNote, saveNow, showMessage, makeRoomForDialog]);
 
   // Nothing of this window may store the note once the deletion has started. A confirmed deletion
   // ends the window, so it keeps the room it took for the question unless the deletion fails.

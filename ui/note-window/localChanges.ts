@@ -1,0 +1,54 @@
+// Which of a window's own changes the store may not hold yet, and how a reload takes them in.
+import type { Note } from '../notes/model';
+
+export type NoteField = Exclude<keyof Note, 'id' | 'updatedAt'>;
+
+// Every change gets the next number; a save holds every change up to the number current when it was
+// sent, so once it is answered all of them are stored.
+export class LocalChanges {
+  private count = 0;
+  private answered = 0;
+  private readonly changedAt = new Map<NoteField, number>();
+
+  record(fields: Iterable<NoteField>): void {
+    this.count += 1;
+    for (const field of fields) this.changedAt.set(field, this.count);
+  }
+
+  get latest(): number {
+    return this.count;
+  }
+
+  get answeredUpTo(): number {
+    return this.answered;
+  }
+
+  saveAnswered(upTo: number): void {
+    this.answered = Math.max(this.answered, upTo);
+  }
+
+  // Fields changed after the saves answered up to `since`: a list asked for at that point may lack them.
+  changedSince(since: number): NoteField[] {
+    return [...this.changedAt].filter(([, at]) => at > since).map(([field]) => field);
+  }
+}
+
+function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  return typeof a === 'object' && typeof b === 'object' && JSON.stringify(a) === JSON.stringify(b);
+}
+
+export interface Reloaded {
+  note: Note;
+  // The fields in which the window is ahead of the store: it must store them again.
+  ahead: NoteField[];
+}
+
+// What a reload shows: the stored note, with this window's own values for the fields it changed that
+// the store may not hold yet. A reload never takes the window back to an older text than it showed.
+export function mergeReload(stored: Note, local: Note, kept: readonly NoteField[], stamp: number): Reloaded {
+  const ahead = kept.filter((field) => !sameValue(stored[field], local[field]));
+  if (ahead.length === 0) return { note: stored, ahead };
+  const taken = Object.fromEntries(ahead.map((field) => [field, local[field]])) as Partial<Note>;
+  return { note: { ...stored, ...taken, updatedAt: stamp }, ahead };
+}
