@@ -5,7 +5,7 @@ import { sanitizeNoteHtml } from '../notes/sanitize';
 import { parseTagInput } from '../notes/text';
 import { checkFieldId, itemBefore, withItemText, withItemToggled, withNewItem, withoutItem } from './checklistEdits';
 import type { FormatCommand } from './NoteToolbar';
-import { plainTextToHtml } from './noteWindowRules';
+import { pastedTextMarkup } from './lineBlocks';
 import type { StoredNote } from './useStoredNote';
 
 export interface ContentEditing {
@@ -50,7 +50,7 @@ export function useContentEditing({
     (event: ClipboardEvent<HTMLDivElement>) => {
       event.preventDefault();
       const html = event.clipboardData.getData('text/html');
-      const markup = html !== '' ? sanitizeNoteHtml(html) : plainTextToHtml(event.clipboardData.getData('text/plain'));
+      const markup = html !== '' ? sanitizeNoteHtml(html) : pastedTextMarkup(event.clipboardData.getData('text/plain'));
       document.execCommand('insertHTML', false, markup);
       commitEditorHtml();
     },

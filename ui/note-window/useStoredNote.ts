@@ -5,6 +5,7 @@ import { listNotes, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/
 import { changeTime } from '../notes/changeTime';
 import { normalizeNote, type Note } from '../notes/model';
 import { sanitizeNoteHtml } from '../notes/sanitize';
+import { blockLongParagraphs } from './lineBlocks';
 import { LocalChanges, mergeReload, type NoteField } from './localChanges';
 import { tagTextOf, TEXT_SAVE_DELAY_MS } from './noteWindowRules';
 
@@ -201,7 +202,10 @@ export function useStoredNote(id: string): StoredNote {
     if (!note) return;
     document.title = 'Quillet note';
     const editor = editorRef.current;
-    if (editor && note.html !== '' && isEmptyEditor(editor)) editor.innerHTML = note.html;
+    if (editor && note.html !== '' && isEmptyEditor(editor)) {
+      editor.innerHTML = note.html;
+      blockLongParagraphs(editor);
+    }
   }, [note, editorKey]);
 
   return {
