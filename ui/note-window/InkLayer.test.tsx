@@ -271,6 +271,13 @@ describe('InkLayer', () => {
     expect(onReach).not.toHaveBeenCalled();
   });
 
+  it('is only as tall as its ink while it takes no input, and covers the content while drawing', () => {
+    const layer = renderLayer({ mode: 'off', strokes: [dot(10, 10)], extent: 90 });
+    expect([layer.canvas.style.height, layer.canvas.style.maxHeight]).toStrictEqual(['90px', '100%']);
+    layer.rerender({ mode: 'pen' });
+    expect(layer.canvas.getAttribute('style') ?? '').not.toContain('height');
+  });
+
   it('ignores every pointer event in mode off', () => {
     const layer = renderLayer({ mode: 'off', strokes: [dot(10, 10)] });
     const events = [

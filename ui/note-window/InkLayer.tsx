@@ -23,6 +23,9 @@ export interface InkLayerProps {
   size: number;
   onChange: (strokes: InkStroke[]) => void;
   onReach?: (y: number) => void;
+  // While the layer takes no input it needs only the height its ink reaches: a canvas as tall as a
+  // long note's text would cost a backing store of hundreds of megabytes, made again on every resize.
+  extent?: number;
 }
 
 const BOTTOM_ZONE = 40;
@@ -47,7 +50,7 @@ function samplesOf(event: PointerEvent): PointerEvent[] {
 }
 
 export function InkLayer(props: InkLayerProps) {
-  const { strokes, mode } = props;
+  const { strokes, mode, extent } = props;
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const propsRef = useRef(props);
   const strokesRef = useRef(strokes);
@@ -157,6 +160,7 @@ export function InkLayer(props: InkLayerProps) {
     <canvas
       ref={canvasRef}
       className={`ink-layer ink-${mode}`}
+      style={mode === 'off' && extent !== undefined ? { bottom: 'auto', height: `${extent}px`, maxHeight: '100%' } : undefined}
       aria-label="Ink layer"
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}

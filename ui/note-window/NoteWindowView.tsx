@@ -89,6 +89,7 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
             size={ink.penSize}
             onChange={ink.commitStrokes}
             onReach={ink.reach}
+            extent={contentHeight}
           />
         </div>
       </div>
