@@ -125,17 +125,22 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(w->window);
   gtk_window_set_title(window, options.title.c_str());
-  gtk_window_set_default_size(window, logical_length(options.width), logical_length(options.height));
+  LogicalSize initial = fitted_content(w->window, options.width, options.height);
+  gtk_window_set_default_size(window, initial.width, initial.height);
+  // Limits that no screen holds would size the window past what its web view can draw.
   GdkGeometry geometry{};
   int hints = 0;
   if (options.min_width || options.min_height) {
-    geometry.min_width = options.min_width ? logical_length(*options.min_width) : -1;
-    geometry.min_height = options.min_height ? logical_length(*options.min_height) : -1;
+    LogicalSize least = fitted_content(w->window, options.min_width.value_or(1), options.min_height.value_or(1));
+    geometry.min_width = options.min_width ? least.width : -1;
+    geometry.min_height = options.min_height ? least.height : -1;
     hints |= GDK_HINT_MIN_SIZE;
   }
   if (options.max_width || options.max_height) {
-    geometry.max_width = options.max_width ? logical_length(*options.max_width) : G_MAXSHORT;
-    geometry.max_height = options.max_height ? logical_length(*options.max_height) : G_MAXSHORT;
+    LogicalSize most =
+        fitted_content(w->window, options.max_width.value_or(G_MAXSHORT), options.max_height.value_or(G_MAXSHORT));
+    geometry.max_width = most.width;
+    geometry.max_height = most.height;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));

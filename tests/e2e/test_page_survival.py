@@ -1,5 +1,5 @@
 """Pages of the real program that must come through what happens around them: the board closing while a
-captured note's page loads, and the web process that every page shares."""
+captured note's page loads, pages asking for sizes no screen holds, and the web process that every page shares."""
 
 import contextlib
 import os
@@ -10,9 +10,10 @@ import harness
 import x11_close
 from harness import wait_until
 from test_app import QUILLET
-from test_note_window import read_json
+from test_note_window import NoteWindowCase, read_json
 
 TYPED = "Call the plumber"
+SCREEN = (1280, 1024)  # the harness's Xvfb screen
 
 
 class Desktop:
@@ -80,6 +81,46 @@ class CaptureAsTheBoardClosesTests(unittest.TestCase):
                 wait_until(lambda: TYPED in desktop.stored_html(note_id), f"the typing in notes.json (trial {trial})")
                 self.assertEqual(harness.visible_windows(desktop.env, "Quillet"), [], "the board closed")
             print(f"trial {trial + 1} of {self.TRIALS}: the note came up and stored its typing", flush=True)
+
+
+class OversizeTests(NoteWindowCase):
+    """Sizes past every screen, asked for by pages: the web view of a window that large cannot be drawn."""
+
+    def before_launch(self):
+        manager = harness.start_window_manager(self.env)
+        self.addCleanup(harness.kill_group, manager)
+
+    def set_size(self, width, height, unit):
+        self.js("await hostBridge.invoke('plugin:window|set_size', {width: args[0], height: args[1], unit: args[2]});",
+                width, height, unit)
+
+    def test_typing_just_before_the_board_asks_for_40000_pixels_is_stored(self):
+        note_id, note = self.capture()
+        self.click(note, 60, 90)
+        self.env.run(["xdotool", "type", "--delay", "20", TYPED])
+        self.set_size(40000, 40000, "logical")
+        wait_until(lambda: TYPED in self.notes()[0]["html"], "the typing in notes.json")
+        wait_until(lambda: harness.window_geometry(self.env, self.window) == SCREEN, "the board as large as the screen")
+        self.assertEqual(self.js("return document.documentElement.dataset.view;"), "board")
+
+    def test_each_way_a_page_sizes_a_window_stops_at_the_screen(self):
+        def open_placed_note():
+            self.js("await hostBridge.invoke('open_note_window', {id: 'far', geo: {x: 0, y: 0, w: 4294967295, h: 40000}});")
+            return harness.find_window(self.env, "Quillet note")
+
+        cases = [
+            ("the board in logical pixels", lambda: self.set_size(40000, 40000, "logical") or self.window),
+            ("the board in physical pixels", lambda: self.set_size(1e12, 40000, "physical") or self.window),
+            ("a note window from its saved geometry", open_placed_note),
+        ]
+        for name, act in cases:
+            with self.subTest(name):
+                self.set_size(700, 500, "logical")
+                wait_until(lambda: harness.window_geometry(self.env, self.window) == (700, 500), "the board at 700 x 500")
+                window = act()
+                wait_until(lambda: harness.window_geometry(self.env, window) == SCREEN, "the window as large as the screen")
+                # The pages still answer: their web process lives.
+                self.assertEqual(self.js("return document.documentElement.dataset.view;"), "board")
 
 
 if __name__ == "__main__":
