@@ -62,6 +62,7 @@ bool has_automation_flag(const std::vector<std::string>& args) {
 
 GtkHost::~GtkHost() {
   for (guint source : signal_sources_) g_source_remove(source);
+  if (ended_.reload != 0) g_source_remove(ended_.reload);
 }
 
 Result<void> GtkHost::init(AppShared& app) {

@@ -46,6 +46,11 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
   if (event == WEBKIT_LOAD_COMMITTED) w->host->page_committed(*w);
 }
 
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->web_process_ended(*w, reason);
+}
+
 void on_bridge_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer window) {
   auto* w = static_cast<HostWindow*>(window);
   w->host->bridge_ready(*w);
@@ -94,6 +99,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   HostWindow* w = record.get();
   w->host = this;
   w->label = label;
+  w->page_url = app_url(url);
 
   w->content.reset(webkit_user_content_manager_new());
   std::string source(bridge_script());
@@ -119,6 +125,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   add_edit_keys(w->view);
 
@@ -160,7 +167,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
     std::lock_guard lock(windows_mutex_);
     windows_.emplace(label, std::move(record));
   }
-  webkit_web_view_load_uri(w->view, app_url(url).c_str());
+  webkit_web_view_load_uri(w->view, w->page_url.c_str());
   gtk_widget_show(view);
   if (options.visible) {
     gtk_widget_show(w->window);
