@@ -4,6 +4,7 @@ captured note's page loads, pages asking for sizes no screen holds, and the web 
 import contextlib
 import json
 import os
+import re
 import signal
 import subprocess
 import unittest
@@ -15,7 +16,23 @@ from test_app import QUILLET
 from test_note_window import NoteWindowCase, read_json
 
 TYPED = "Call the plumber"
+PROBE = "~"
 SCREEN = (1280, 1024)  # the harness's Xvfb screen
+
+
+def type_probe(environment, window, stored_html):
+    """Clicks into the note's editor, goes to its end and types PROBE, until PROBE is stored.
+
+    The page may subscribe (and write its layout entry) before its note is shown, so that entry alone does not
+    mean the editor is there; once the probe is stored, the editor is there and has the keyboard focus."""
+    def probe_stored():
+        environment.run(["xdotool", "mousemove", "--window", window, "60", "90", "click", "1"])
+        environment.run(["xdotool", "key", "ctrl+End", "asciitilde"])
+        with contextlib.suppress(AssertionError):
+            return wait_until(lambda: PROBE in (stored_html() or ""), "the probe", limit=5)
+        return False
+
+    wait_until(probe_stored, "the note's editor")
 
 
 class Desktop:
@@ -50,11 +67,6 @@ class Desktop:
     def xdotool(self, *args):
         self.env.run(["xdotool", *map(str, args)])
 
-    def type_into(self, window, text):
-        """Clicks the note window's editor, below its bar and toolbar, and types."""
-        self.xdotool("mousemove", "--window", window, 60, 90, "click", 1)
-        self.xdotool("type", "--delay", 20, text)
-
     def wait_for_note_page(self, note_id):
         """The note's window once its page runs: the page writes its first layout entry when it has subscribed."""
         window = harness.find_window(self.env, "Quillet note")
@@ -79,9 +91,10 @@ class CaptureAsTheBoardClosesTests(unittest.TestCase):
                 wait_until(lambda: len(desktop.notes()) == 1, f"the captured note (trial {trial})")
                 note_id = desktop.notes()[0]["id"]
                 window = desktop.wait_for_note_page(note_id)
-                desktop.type_into(window, TYPED)
+                wait_until(lambda: not harness.visible_windows(desktop.env, "Quillet"), f"the board to close ({trial})")
+                type_probe(desktop.env, window, lambda: desktop.stored_html(note_id))
+                desktop.xdotool("type", "--delay", 20, TYPED)
                 wait_until(lambda: TYPED in desktop.stored_html(note_id), f"the typing in notes.json (trial {trial})")
-                self.assertEqual(harness.visible_windows(desktop.env, "Quillet"), [], "the board closed")
             print(f"trial {trial + 1} of {self.TRIALS}: the note came up and stored its typing", flush=True)
 
 
@@ -97,8 +110,8 @@ class OversizeTests(NoteWindowCase):
                 width, height, unit)
 
     def test_typing_just_before_the_board_asks_for_40000_pixels_is_stored(self):
-        note_id, note = self.capture()
-        self.click(note, 60, 90)
+        _, note = self.capture()
+        type_probe(self.env, note, lambda: self.notes()[0]["html"])
         self.env.run(["xdotool", "type", "--delay", "20", TYPED])
         self.set_size(40000, 40000, "logical")
         wait_until(lambda: TYPED in self.notes()[0]["html"], "the typing in notes.json")
@@ -191,10 +204,8 @@ class WebProcessEndTests(NoteWindowCase):
         # The note window's page runs again (it writes its layout entry) and shows the stored note: what is
         # typed now joins the stored text.
         wait_until(lambda: layout_write(self.data("layout.json")) != before, "the page of note a again")
-        self.click(note, 200, 90)
-        self.env.run(["xdotool", "key", "ctrl+End"])
-        self.env.run(["xdotool", "type", "--delay", "20", " and more"])
-        wait_until(lambda: "Alpha stored and more" in self.notes()[0]["html"], "the typing after the stored text")
+        type_probe(self.env, note, lambda: self.notes()[0]["html"])
+        self.assertRegex(self.notes()[0]["html"], f"^Alpha stored{re.escape(PROBE)}+$")
 
         # The board shows its cards again: Open on note b's card opens b's window, whose page runs.
         def open_note_b():
