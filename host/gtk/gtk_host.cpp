@@ -62,6 +62,7 @@ bool has_automation_flag(const std::vector<std::string>& args) {
 
 GtkHost::~GtkHost() {
   for (guint source : signal_sources_) g_source_remove(source);
+  if (ended_.reload != 0) g_source_remove(ended_.reload);
 }
 
 Result<void> GtkHost::init(AppShared& app) {
@@ -83,6 +84,10 @@ Result<void> GtkHost::init(AppShared& app) {
   GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+  // With WebKit's memory cache, pages of the shared web process share one load of the same asset,
+  // and a page that goes mid-load ends it for all: a note window opened as the board closed never
+  // got its script. Without it each page loads its own assets, which come from memory anyway.
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   for (std::string_view scheme : {ASSET_SCHEME, IPC_SCHEME}) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,8 @@ class GtkHost;
 struct HostWindow {
   GtkHost* host = nullptr;
   std::string label;
+  // The address its page was built with, loaded again when the web process ends.
+  std::string page_url;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitUserContentManager> content;
@@ -45,6 +48,15 @@ struct HostWindow {
   guint close_limit = 0;
   guint drain_limit = 0;
   GObjectPtr<GCancellable> settling;
+};
+
+// Pages whose web process ended wait here, so that one end gives one reload of them all.
+struct EndedPages {
+  std::vector<std::string> labels;
+  WebKitWebProcessTerminationReason reason = WEBKIT_WEB_PROCESS_CRASHED;
+  guint reload = 0;
+  // When the recent ends came (monotonic microseconds): a process that keeps ending is not restarted forever.
+  std::deque<gint64> ends;
 };
 
 class GtkHost : public Backend {
@@ -79,6 +91,9 @@ class GtkHost : public Backend {
   // opener open goes to the desktop's default handler instead.
   void new_window_requested(HostWindow& window, WebKitNavigationAction* action);
   void page_committed(HostWindow& window);
+  // The web process of the window's page ended; its page is loaded again from the main loop.
+  void web_process_ended(HostWindow& window, WebKitWebProcessTerminationReason reason);
+  void reload_ended_pages();
   void bridge_ready(HostWindow& window);
   // The window was moved or resized: its page hears of what changed.
   void window_configured(HostWindow& window);
@@ -116,6 +131,7 @@ class GtkHost : public Backend {
   std::string board_label_;
   std::filesystem::path executable_;
   Subscriptions subscriptions_;
+  EndedPages ended_;
 
   std::mutex windows_mutex_;  // guards the map; the windows themselves are used on the main thread only
   std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;

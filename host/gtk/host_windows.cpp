@@ -46,6 +46,11 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
   if (event == WEBKIT_LOAD_COMMITTED) w->host->page_committed(*w);
 }
 
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer window) {
+  auto* w = static_cast<HostWindow*>(window);
+  w->host->web_process_ended(*w, reason);
+}
+
 void on_bridge_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer window) {
   auto* w = static_cast<HostWindow*>(window);
   w->host->bridge_ready(*w);
@@ -94,6 +99,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   HostWindow* w = record.get();
   w->host = this;
   w->label = label;
+  w->page_url = app_url(url);
 
   w->content.reset(webkit_user_content_manager_new());
   std::string source(bridge_script());
@@ -119,23 +125,29 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   add_edit_keys(w->view);
 
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(w->window);
   gtk_window_set_title(window, options.title.c_str());
-  gtk_window_set_default_size(window, logical_length(options.width), logical_length(options.height));
+  LogicalSize initial = fitted_content(w->window, options.width, options.height);
+  gtk_window_set_default_size(window, initial.width, initial.height);
+  // Limits that no screen holds would size the window past what its web view can draw.
   GdkGeometry geometry{};
   int hints = 0;
   if (options.min_width || options.min_height) {
-    geometry.min_width = options.min_width ? logical_length(*options.min_width) : -1;
-    geometry.min_height = options.min_height ? logical_length(*options.min_height) : -1;
+    LogicalSize least = fitted_content(w->window, options.min_width.value_or(1), options.min_height.value_or(1));
+    geometry.min_width = options.min_width ? least.width : -1;
+    geometry.min_height = options.min_height ? least.height : -1;
     hints |= GDK_HINT_MIN_SIZE;
   }
   if (options.max_width || options.max_height) {
-    geometry.max_width = options.max_width ? logical_length(*options.max_width) : G_MAXSHORT;
-    geometry.max_height = options.max_height ? logical_length(*options.max_height) : G_MAXSHORT;
+    LogicalSize most =
+        fitted_content(w->window, options.max_width.value_or(G_MAXSHORT), options.max_height.value_or(G_MAXSHORT));
+    geometry.max_width = most.width;
+    geometry.max_height = most.height;
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
@@ -155,7 +167,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
     std::lock_guard lock(windows_mutex_);
     windows_.emplace(label, std::move(record));
   }
-  webkit_web_view_load_uri(w->view, app_url(url).c_str());
+  webkit_web_view_load_uri(w->view, w->page_url.c_str());
   gtk_widget_show(view);
   if (options.visible) {
     gtk_widget_show(w->window);

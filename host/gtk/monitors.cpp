@@ -61,6 +61,25 @@ std::optional<MonitorInfo> monitor_at(GdkDisplay* display, double x, double y) {
   return std::nullopt;
 }
 
+LogicalSize desktop_extent(GdkDisplay* display) {
+  constexpr int X_LIMIT = 32767;
+  int count = gdk_display_get_n_monitors(display);
+  if (count == 0) return {X_LIMIT, X_LIMIT};
+  int left = X_LIMIT, top = X_LIMIT, right = -X_LIMIT, bottom = -X_LIMIT;
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor == nullptr) continue;
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    left = std::min(left, area.x);
+    top = std::min(top, area.y);
+    right = std::max(right, area.x + area.width);
+    bottom = std::max(bottom, area.y + area.height);
+  }
+  if (right <= left || bottom <= top) return {X_LIMIT, X_LIMIT};
+  return {right - left, bottom - top};
+}
+
 std::string monitor_json(const MonitorInfo& monitor) {
   std::string name = monitor.name ? json_string(*monitor.name) : "null";
   return "{\"name\":" + name + ",\"position\":" + point_json(monitor.position) +

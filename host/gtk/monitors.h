@@ -27,6 +27,8 @@ std::optional<MonitorInfo> primary_monitor(GdkDisplay* display);
 std::optional<MonitorInfo> window_monitor(GtkWindow* window);
 // The monitor whose area holds the physical point, if any.
 std::optional<MonitorInfo> monitor_at(GdkDisplay* display, double x, double y);
+// The logical size of the box around every monitor; the X limit on each side without monitors.
+LogicalSize desktop_extent(GdkDisplay* display);
 
 std::string monitor_json(const MonitorInfo& monitor);
 // JSON null when there is none.

@@ -1,7 +1,8 @@
 #include "window_geometry.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "monitors.h"
 
 namespace host::gtk {
 
@@ -13,9 +14,12 @@ GdkWindow* mapped_gdk_window(GtkWindow* window) {
 
 }  // namespace
 
-int logical_length(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
-
 int scale_of(GtkWidget* window) { return std::max(1, gtk_widget_get_scale_factor(window)); }
+
+LogicalSize fitted_content(GtkWidget* window, double logical_width, double logical_height) {
+  return fit_content_size(logical_width, logical_height, desktop_extent(gtk_widget_get_display(window)),
+                          scale_of(window));
+}
 
 Point outer_position(GtkWindow* window) {
   // With the default north-west gravity this is the frame's corner (or the requested one while hidden).
@@ -51,7 +55,8 @@ Size outer_size(GtkWindow* window) {
 }
 
 void resize_inner(GtkWindow* window, double logical_width, double logical_height) {
-  gtk_window_resize(window, logical_length(logical_width), logical_length(logical_height));
+  LogicalSize size = fitted_content(GTK_WIDGET(window), logical_width, logical_height);
+  gtk_window_resize(window, size.width, size.height);
 }
 
 std::string point_json(Point point) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "content_size.h"
+
 namespace host::gtk {
 
 // Physical pixels: logical (GTK) pixels times the window's scale factor.
@@ -17,15 +19,16 @@ struct Size {
 };
 
 int scale_of(GtkWidget* window);
-// A logical length as GTK takes it: rounded, at least 1.
-int logical_length(double value);
+// The content size the window gets when asked for this one in logical pixels: within the desktop,
+// and small enough for its web view to draw (fit_content_size).
+LogicalSize fitted_content(GtkWidget* window, double logical_width, double logical_height);
 // The outer frame's top-left corner in desktop coordinates.
 Point outer_position(GtkWindow* window);
 // The content area's top-left corner in desktop coordinates.
 Point inner_position(GtkWindow* window);
 Size inner_size(GtkWindow* window);
 Size outer_size(GtkWindow* window);
-// Sets the content size in logical pixels (at least 1 x 1); the size hints still apply.
+// Sets the content size in logical pixels, as fitted_content gives it; the size hints still apply.
 void resize_inner(GtkWindow* window, double logical_width, double logical_height);
 
 std::string point_json(Point point);
