@@ -20,7 +20,7 @@ void CloseWatch::looked(Clock::time_point now, bool page_waiting, std::optional<
 }
 
 bool CloseWatch::given_up(Clock::time_point now, const Limits& limits) const {
-  return now - last_progress_ > limits.silence || busy_ > limits.busy;
+  return now - last_progress_ > limits.silence || (limits.busy && busy_ > *limits.busy);
 }
 
 }  // namespace host::gtk

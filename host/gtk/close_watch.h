@@ -8,7 +8,7 @@ namespace host::gtk {
 // Whether a closing page still makes progress, from what the host can see of it. A page that keeps
 // handling its input, making or finishing calls, or that is busy inside one long task (its web
 // process's main thread gets CPU time while the page cannot answer), is waited for; only silence, or
-// one task that burns more than its budget of CPU time without anything to show for it, gives up.
+// one task that burns more than a given budget of CPU time with nothing to show for it, gives up.
 // Budgets are CPU time, not wall time, so a loaded machine stretches them instead of tripping them.
 class CloseWatch {
  public:
@@ -17,8 +17,8 @@ class CloseWatch {
   struct Limits {
     // Nothing at all: no page progress, no CPU time in the page's main thread.
     Clock::duration silence;
-    // CPU time spent while the page could not answer, since its last visible progress.
-    std::chrono::nanoseconds busy;
+    // CPU time spent while the page could not answer, since its last visible progress; none: no limit.
+    std::optional<std::chrono::nanoseconds> busy;
   };
 
   explicit CloseWatch(Clock::time_point now) : last_progress_(now), last_look_(now) {}

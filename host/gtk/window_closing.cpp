@@ -18,11 +18,11 @@ constexpr guint kLookMs = 250;
 // Complete silence: no progress, no CPU time. A runnable process gets some CPU time within this on
 // any machine short of a frozen one, so only a stopped, dead or deadlocked page reaches it.
 constexpr auto kSilence = 10s;
-// Input may hold one long task (a paste of megabytes sanitised and inserted: about 4 s of CPU time
-// for 5 MB here); the budget is many times that.
-constexpr CloseWatch::Limits kInputLimits{kSilence, 60s};
-// After the input, the page only saves on "beforeunload" (well under 1 s of CPU time for a 5 MB
-// note); a page that loops there is given up on sooner.
+// Input is waited for as long as the page works on it: one paste can be a single task of minutes
+// (5 MB pasted after a line of typing took 180 s of CPU time here), and the page may not tell.
+constexpr CloseWatch::Limits kInputLimits{kSilence, std::nullopt};
+// After its input the page only saves on "beforeunload" (a fraction of a second of CPU time for a
+// 5 MB note); a page that loops there is given up on.
 constexpr CloseWatch::Limits kUnloadLimits{kSilence, 10s};
 // Drained by watching: the count stayed the same over this many polls in a row.
 constexpr unsigned kQuietPolls = 2;

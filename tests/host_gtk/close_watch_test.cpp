@@ -86,6 +86,16 @@ TEST(CloseWatch, CpuTimeWhileThePageAnswersIsNoProgress) {
   EXPECT_TRUE(watch.given_up(at, kLimits));
 }
 
+TEST(CloseWatch, WithoutABudgetABusyPageIsWaitedFor) {
+  Clock::time_point start{};
+  CloseWatch watch(start);
+  std::optional<std::chrono::nanoseconds> cpu = 1s;
+  Clock::time_point at = look_for(watch, start, 600s, true, cpu, 250ms);
+  EXPECT_FALSE(watch.given_up(at, {10s, std::nullopt}));
+  at = look_for(watch, at, 11s, true, cpu, 0ns);
+  EXPECT_TRUE(watch.given_up(at, {10s, std::nullopt})) << "silence still ends the wait";
+}
+
 TEST(CloseWatch, WithoutCpuTimeAnUnansweringPageIsBusyByTheClock) {
   Clock::time_point start{};
   CloseWatch watch(start);
