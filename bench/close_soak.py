@@ -21,7 +21,10 @@ from program_args import add_program_arguments, program_paths  # noqa: E402
 
 # Guard per wait inside a trial: a loaded machine stretches a 5 MB paste and its save.
 TRIAL_GUARD = 300
-PASTES = (0, 200_000, 1_000_000, 5_000_000)
+# In turn: a burst alone, a burst then a small paste, a large paste into the empty note, a 5 MB one. A large
+# paste after typing is left out: the page spends minutes of CPU time on one (5 MB after a line of typing:
+# about 180 s here), which would stretch the soak to hours; tests/e2e has a 1 MB paste after typing.
+MIX = ((True, 0), (True, 200_000), (False, 1_000_000), (False, 5_000_000))
 
 
 @dataclass
@@ -37,9 +40,10 @@ class Tally:
 
 
 def trial_input(index, trials):
-    """Bursts spread over 200..2,000 keys; every other paste size in turn, 5 MB included."""
-    keys = 200 + round(1800 * index / max(1, trials - 1))
-    return close_trials.Input(keys=keys, paste=PASTES[index % len(PASTES)])
+    """Bursts spread over 200..2,000 keys, and pastes, in the turns of MIX."""
+    typing, paste = MIX[index % len(MIX)]
+    keys = 200 + round(1800 * index / max(1, trials - 1)) if typing else 0
+    return close_trials.Input(keys=keys, paste=paste)
 
 
 def soak(program, paths, trials, load, verbose):
