@@ -11,6 +11,7 @@ whether it could run.
 
 import argparse
 import os
+import signal
 import sys
 import time
 from dataclasses import dataclass
@@ -21,6 +22,7 @@ from program_args import add_program_arguments, program_paths  # noqa: E402
 
 # Guard per wait inside a trial: a loaded machine stretches a 5 MB paste and its save.
 TRIAL_GUARD = 300
+SETUP_ATTEMPTS = 3
 # In turn: a burst alone, a burst then a small paste, a large paste into the empty note, a 5 MB one. A large
 # paste after typing is left out: the page spends minutes of CPU time on one (5 MB after a line of typing:
 # about 180 s here), which would stretch the soak to hours; tests/e2e has a 1 MB paste after typing.
@@ -46,6 +48,18 @@ def trial_input(index, trials):
     return close_trials.Input(keys=keys, paste=paste)
 
 
+def run_with_setup_retries(program, path, given, rng):
+    """A trial whose display, window manager or note window could not be set up (nothing typed yet) is begun
+    again, a few times; the close itself is never retried."""
+    for attempt in range(SETUP_ATTEMPTS):
+        try:
+            return close_trials.run_trial(program, path, given, rng, guard=TRIAL_GUARD)
+        except close_trials.SetupFailed as error:
+            print(f"  {path.name}: setup failed ({error}), begun again", flush=True)
+            if attempt == SETUP_ATTEMPTS - 1:
+                raise
+
+
 def soak(program, paths, trials, load, verbose):
     loops = close_trials.busy_loops(os.cpu_count()) if load else []
     tallies = {}
@@ -57,7 +71,7 @@ def soak(program, paths, trials, load, verbose):
                 rng = close_trials.seeded(path.name, index, load)
                 started = time.monotonic()
                 try:
-                    outcome = close_trials.run_trial(program, path, given, rng, guard=TRIAL_GUARD)
+                    outcome = run_with_setup_retries(program, path, given, rng)
                 except Exception as error:  # a trial that cannot finish is counted, and the soak goes on
                     tally.trials += 1
                     tally.unfinished += 1
@@ -95,7 +109,18 @@ def print_table(title, tallies):
           f"{total.log_lines} warning or critical lines", flush=True)
 
 
+class Stopped(BaseException):
+    pass
+
+
+def on_signal(number, _frame):
+    raise Stopped(signal.Signals(number).name)
+
+
 def main():
+    # Stopped from outside, the soak still ends everything it started.
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, on_signal)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     add_program_arguments(parser)
     parser.add_argument("--trials", type=int, default=int(os.environ.get("CLOSE_SOAK_TRIALS", "20")),
