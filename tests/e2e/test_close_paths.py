@@ -15,7 +15,7 @@ import harness
 
 QUILLET = os.environ.get("QUILLET_EXE", "")
 # A closing page is given up on after this much complete silence in a step (host/gtk/window_closing.cpp);
-# tests that freeze a page wait well past it, as a guard and never as a measured quantity.
+# the held page is held for a part of it.
 SILENCE = 10
 GUARD = 120
 
