@@ -31,12 +31,23 @@ constexpr std::string_view SCRIPT = R"JS((() => {
     });
   }
 
+  // Counts what the page has handled: input events, calls made and answered. A closing window reads
+  // it to tell a page that works through its input from one that has stalled.
+  let progress = 0;
+  const step = () => {
+    progress++;
+  };
+  for (const type of ["keydown", "keyup", "beforeinput", "input", "paste", "cut", "drop", "compositionend"])
+    window.addEventListener(type, step, { capture: true, passive: true });
+
   async function invoke(cmd, args, options) {
     unanswered++;
+    progress++;
     try {
       return await send(cmd, args, options);
     } finally {
       unanswered--;
+      progress++;
       setTimeout(checkSettled, 0);
     }
   }
@@ -140,7 +151,7 @@ constexpr std::string_view SCRIPT = R"JS((() => {
   }, true);
 
   Object.defineProperty(window, "hostBridge", {
-    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch, __settled: settled }),
+    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch, __settled: settled, __progress: () => progress }),
     enumerable: false,
     writable: false,
     configurable: false,

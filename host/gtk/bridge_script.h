@@ -10,6 +10,9 @@ inline constexpr const char* BRIDGE_READY_MESSAGE = "quilletBridgeReady";
 // The body of an async function that ends once the page's bridge has no call left unanswered.
 inline constexpr const char* BRIDGE_SETTLED_BODY = "return await window.hostBridge.__settled();";
 
+// The body of a function that reads how much the page has handled so far (-1 without the bridge).
+inline constexpr const char* BRIDGE_PROGRESS_BODY = "return window.hostBridge ? window.hostBridge.__progress() : -1;";
+
 // Defines window.hostBridge; injected at document start into the top frame of every view.
 std::string_view bridge_script();
 

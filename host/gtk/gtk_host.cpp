@@ -63,6 +63,7 @@ bool has_automation_flag(const std::vector<std::string>& args) {
 GtkHost::~GtkHost() {
   for (guint source : signal_sources_) g_source_remove(source);
   if (ended_.reload != 0) g_source_remove(ended_.reload);
+  if (app_ != nullptr) watch_x_destroy(false);
 }
 
 Result<void> GtkHost::init(AppShared& app) {
@@ -113,6 +114,7 @@ Result<void> GtkHost::init(AppShared& app) {
   add_event_commands(app.framework_commands, subscriptions_);
   add_window_commands(app.framework_commands, *this);
   if (app.exit_on_signals) exit_on_signals();
+  watch_x_destroy(true);
   return {};
 }
 

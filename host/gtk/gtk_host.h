@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "close_watch.h"
 #include "event_commands.h"
 #include "gobject_ptr.h"
 #include "host/app.h"
@@ -22,6 +24,27 @@
 namespace host::gtk {
 
 class GtkHost;
+
+// A window closes in order: the keys and pastes already given to its view reach the page first (a
+// marker key follows them through the view's key queue; a view without an X window is watched until
+// its page has handled everything), then the page is asked to close and runs "beforeunload", then
+// its calls are answered, then the window goes. Each step waits as long as the page makes progress
+// (close_watch.h); a step the page makes no progress in is given up on.
+struct CloseState {
+  enum class Phase { Open, Draining, Asked, Settling };
+  Phase phase = Phase::Open;
+  bool marker_sent = false;
+  guint ticker = 0;
+  std::optional<CloseWatch> watch;
+  // Cancels the questions to the page (progress polls, the settled wait) once the window has gone.
+  GObjectPtr<GCancellable> questions;
+  bool poll_waiting = false;
+  unsigned poll_sent_at = 0;
+  unsigned ticks = 0;
+  std::optional<double> progress_seen;
+  unsigned quiet_polls = 0;
+  std::uint64_t ipc_seen = 0;
+};
 
 // One window with its web view. Lives on the main thread between build and destroy.
 struct HostWindow {
@@ -40,14 +63,10 @@ struct HostWindow {
   // As last reported to the page; nothing reported yet while empty.
   std::optional<Point> reported_position;
   std::optional<Size> reported_size;
-  // Closing in order: keys already given to the view reach the page first (a marker key follows
-  // them through the view's key queue, or `drain_limit` fires), then the page is asked to close; the
-  // window goes once the page has closed and its calls are answered, or when `close_limit` fires.
-  bool closing = false;
-  bool asked = false;
-  guint close_limit = 0;
-  guint drain_limit = 0;
-  GObjectPtr<GCancellable> settling;
+  // Calls of this window's page that arrived or were answered; a closing window counts them as progress.
+  std::uint64_t ipc_activity = 0;
+  // Closing in order (window_closing.cpp).
+  CloseState close;
 };
 
 // Pages whose web process ended wait here, so that one end gives one reload of them all.
@@ -85,6 +104,11 @@ class GtkHost : public Backend {
   void page_closed(HostWindow& window);
   // The keys given to the view before the close have reached its page (or the wait for them ended).
   void ask_to_close(HostWindow& window);
+  // Periodic look at a closing window's page; gives up on a step in which it makes no progress.
+  void watch_closing(HostWindow& window);
+  void progress_polled(HostWindow& window, std::optional<double> count);
+  // Another client destroyed the X window of one of ours; false when it is none of ours.
+  bool x_window_destroyed(unsigned long xid);
   void close_all_in_order();
   void window_destroyed(HostWindow& window);
   // The page asked for a new window, which never opens; an address the window's page may have the
@@ -118,6 +142,10 @@ class GtkHost : public Backend {
   // limit, so a page that hangs cannot keep it.
   void close_in_order(HostWindow& window);
   void settle_then_destroy(HostWindow& window);
+  void poll_progress(HostWindow& window);
+  // The page made no progress in the current step: the next step, or the window goes.
+  void give_up_step(HostWindow& window);
+  void watch_x_destroy(bool on);
   void end_loop();
   void destroy_all_windows();
   void exit_on_signals();

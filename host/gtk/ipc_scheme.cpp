@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "gtk_host.h"
@@ -30,20 +31,25 @@ void answer_error(WebKitURISchemeRequest* request, unsigned status, std::string_
 // dropped without a reply answers with an error so the page's promise never hangs.
 class PendingReply {
  public:
-  explicit PendingReply(WebKitURISchemeRequest* request) : request_(hold(request)) {}
+  // `answered` runs on the main thread once the answer is on its way.
+  PendingReply(WebKitURISchemeRequest* request, std::function<void()> answered)
+      : request_(hold(request)), answered_callback_(std::move(answered)) {}
   ~PendingReply() { send(CommandReply::error("the command gave no answer")); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   void send(CommandReply reply) {
     if (answered_.exchange(true)) return;
-    run_on_main([request = std::move(request_), reply = std::move(reply)]() mutable {
-      finish_request(request.get(), ipc_answer(std::move(reply)), cors_headers());
-    });
+    run_on_main(
+        [request = std::move(request_), reply = std::move(reply), answered = std::move(answered_callback_)]() mutable {
+          finish_request(request.get(), ipc_answer(std::move(reply)), cors_headers());
+          answered();
+        });
   }
 
  private:
   RequestPtr request_;
+  std::function<void()> answered_callback_;
   std::atomic<bool> answered_{false};
 };
 
@@ -91,7 +97,11 @@ void GtkHost::handle_ipc(WebKitURISchemeRequest* request) {
   }
   if (method != "POST") return answer_error(request, 405, "IPC requests use POST");
 
-  auto pending = std::make_shared<PendingReply>(request);
+  // A closing window waits while its page's calls come and go.
+  ++window->ipc_activity;
+  auto pending = std::make_shared<PendingReply>(request, [this, label = window->label] {
+    if (HostWindow* answered = find(label)) ++answered->ipc_activity;
+  });
   CommandRequest call;
   call.command = command_from_ipc_path(webkit_uri_scheme_request_get_path(request));
   call.window_label = window->label;

@@ -54,7 +54,7 @@ void GtkHost::reload_ended_pages() {
     HostWindow* window = find(label);
     if (window == nullptr) continue;
     // A closing window waited for its page, which is gone with whatever it had not saved.
-    if (window->closing) {
+    if (window->close.phase != CloseState::Phase::Open) {
       gtk_widget_destroy(window->window);
       continue;
     }

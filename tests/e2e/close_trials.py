@@ -1,0 +1,356 @@
+"""Test support: typing or pasting into a note window of the real program and ending it at once by one of
+the ways a window or the program ends, then counting what notes.json kept.
+
+Each trial gets its own X server with openbox, HOME and data folder. The keys come from xdotool at full
+speed; pastes come from a clipboard owner on the same display. Run under dbus-run-session with Debian's
+/usr/bin/python3 (python3-gi for the clipboard).
+"""
+
+import contextlib
+import html
+import json
+import os
+import random
+import re
+import signal
+import string
+import subprocess
+import sys
+from dataclasses import dataclass, field
+
+import harness
+import x11_close
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CLIPBOARD_OWNER = os.path.join(HERE, "clipboard_owner.py")
+NOTE_TITLE = "Quillet note"
+BOARD_TITLE = "Quillet"
+# Log lines of the program itself (not of its web process) that GLib marks as warnings or criticals.
+PROGRAM_LOG = re.compile(r"^\(Quillet:\d+\): [\w-]+-(WARNING|CRITICAL) \*\*")
+WORD_LETTERS = string.ascii_lowercase + string.digits
+
+
+@dataclass
+class Input:
+    """What a trial gives the note before it ends it: `keys` characters typed, then `paste` bytes pasted."""
+    keys: int = 0
+    paste: int = 0
+
+    def describe(self):
+        parts = [f"{self.keys} keys"] if self.keys else []
+        if self.paste:
+            parts.append(f"a {self.paste / 1e6:g} MB paste")
+        return " then ".join(parts)
+
+
+@dataclass
+class Outcome:
+    expected: int
+    lost: int
+    exact: bool
+    log: list = field(default_factory=list)
+
+
+def typed_text(count, rng, spaces=True):
+    """`count` characters of short words and single spaces (none at either end), or of letters alone."""
+    if not spaces:
+        return "".join(rng.choice(WORD_LETTERS) for _ in range(count))
+    words, length = [], 0
+    while length < count:
+        word = "".join(rng.choice(WORD_LETTERS) for _ in range(rng.randint(1, 9)))
+        words.append(word)
+        length += len(word) + 1
+    return " ".join(words)[:count].strip()
+
+
+def pasted_text(size, rng):
+    """About `size` characters in lines of 79 letters and spaces."""
+    line = "".join(rng.choice(string.ascii_lowercase + "  ") for _ in range(79))
+    return "\n".join(line for _ in range(max(1, size // 80)))
+
+
+def note_text(markup):
+    """The text of the stored note html: line breaks as line feeds, entities decoded."""
+    text = re.sub(r"<br\s*/?>", "\n", markup or "")
+    text = re.sub(r"<[^>]*>", "", text)
+    return html.unescape(text).replace("\xa0", " ")
+
+
+def characters_lost(expected, stored):
+    """Characters of `expected` missing from `stored`: all but the longest common start and end."""
+    start = len(os.path.commonprefix([expected, stored]))
+    end = len(os.path.commonprefix([expected[start:][::-1], stored[start:][::-1]]))
+    return len(expected) - start - end
+
+
+def command_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as comm:
+            return comm.read().strip()
+    except FileNotFoundError:
+        return None
+
+
+def read_json(path, default):
+    try:
+        with open(path) as stored:
+            return json.load(stored)
+    except (FileNotFoundError, ValueError):
+        return default
+
+
+class Clipboard:
+    """Owns the X clipboard of the environment's display with `text` while in use."""
+
+    def __init__(self, environment, text):
+        self.path = environment.path("clipboard.txt")
+        with open(self.path, "w", encoding="utf-8") as source:
+            source.write(text)
+        self.process = environment.start(["/usr/bin/python3", CLIPBOARD_OWNER, self.path], stdout=subprocess.PIPE,
+                                         text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            harness.kill_group(self.process)
+            raise RuntimeError("the clipboard owner did not start")
+
+    def close(self):
+        harness.kill_group(self.process)
+
+
+class NoteSession:
+    """The program on its own display with openbox, one captured note window whose editor has the focus."""
+
+    def __init__(self, program, driven=False, guard=harness.STARTUP_LIMIT):
+        self.program = program
+        self.guard = guard
+        self.stack = contextlib.ExitStack()
+        self.env = harness.Environment()
+        self.stack.callback(self.env.close)
+        manager = harness.start_window_manager(self.env)
+        self.stack.callback(harness.kill_group, manager)
+        self.log_path = self.env.path("program.log")
+        self.page = None
+        if driven:
+            # Started by WebKitWebDriver, so the board page can be asked to call commands.
+            driver = harness.Driver(self.env)
+            self.stack.callback(driver.stop)
+            self.page = driver.session(program, "Quillet")
+            self.stack.callback(self.quit_page)
+            self.pid = int(self.env.run(["xdotool", "getwindowpid", harness.find_window(self.env, BOARD_TITLE)]))
+            self.process = None
+        else:
+            log = open(self.log_path, "w")
+            self.stack.callback(log.close)
+            self.process = self.env.start([program], stdout=log, stderr=subprocess.STDOUT)
+            self.stack.callback(harness.kill_group, self.process)
+            self.pid = self.process.pid
+        self.board = harness.find_window(self.env, BOARD_TITLE)
+        self.note_id = None
+        self.window = None
+
+    def quit_page(self):
+        from selenium.common.exceptions import WebDriverException
+
+        with contextlib.suppress(WebDriverException):
+            self.page.quit()
+
+    def data(self, name):
+        return self.env.path("data", "com.quillet.app", name)
+
+    def notes(self):
+        return read_json(self.data("notes.json"), {"notes": []})["notes"]
+
+    def stored_text(self):
+        return note_text(next((n["html"] for n in self.notes() if n["id"] == self.note_id), ""))
+
+    def wait(self, predicate, what):
+        return harness.wait_until(predicate, what, self.guard)
+
+    def capture(self):
+        """Quick capture opens a note window; its editor gets the focus by a click, as a user's would."""
+        self.env.run(["xdotool", "key", "ctrl+shift+n"])
+        self.wait(lambda: len(self.notes()) == 1, "the captured note")
+        self.note_id = self.notes()[0]["id"]
+        self.window = harness.find_window(self.env, NOTE_TITLE)
+        layout = lambda: read_json(self.data("layout.json"), {})  # noqa: E731
+        # The page has loaded its note once it wrote its first layout entry.
+        self.wait(lambda: layout().get(self.note_id, {}).get("open") is True, "the first layout entry")
+        self.click(self.window, 60, 90)
+
+    def click(self, window, x, y):
+        self.env.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
+
+    def give(self, given, rng, spaces=True):
+        """Types and pastes into the focused editor at full speed; the text the note should end with."""
+        expected = ""
+        if given.keys:
+            expected = typed_text(given.keys, rng, spaces)
+            self.env.run(["xdotool", "type", "--delay", "0", expected], timeout=self.guard)
+        if given.paste:
+            text = pasted_text(given.paste, rng)
+            clipboard = Clipboard(self.env, text)
+            self.stack.callback(clipboard.close)
+            self.env.run(["xdotool", "key", "ctrl+v"])
+            expected += text
+        return expected
+
+    def board_call(self, command):
+        """A command called from the board page; the page may go before the answer."""
+        from selenium.common.exceptions import WebDriverException
+
+        with contextlib.suppress(WebDriverException, harness.PageError):
+            harness.run_async(self.page, "await hostBridge.invoke(args[0]);", command)
+
+    def program_ended(self):
+        if self.process is not None:
+            return self.process.poll() is not None
+        try:
+            with open(f"/proc/{self.pid}/stat") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except FileNotFoundError:
+            return True
+
+    def web_processes(self):
+        """Process ids of the program's web processes."""
+        found = set()
+        with contextlib.suppress(FileNotFoundError):
+            for task in os.listdir(f"/proc/{self.pid}/task"):
+                with contextlib.suppress(FileNotFoundError):
+                    with open(f"/proc/{self.pid}/task/{task}/children") as children:
+                        found.update(int(pid) for pid in children.read().split())
+        return {pid for pid in found if command_name(pid) == "WebKitWebProces"}
+
+    def gone(self, window):
+        """Whether the X window no longer exists. (A search by title can come back empty for a moment while
+        other windows change, which would end the wait before the close has.)"""
+        found = subprocess.run(["xwininfo", "-id", window], env=self.env.env, capture_output=True, text=True)
+        return found.returncode != 0 and "No such window" in found.stderr
+
+    def program_log(self):
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, errors="replace") as log:
+            return [line.rstrip("\n") for line in log if PROGRAM_LOG.match(line)]
+
+    def close(self):
+        self.stack.close()
+
+
+@dataclass
+class ClosePath:
+    name: str
+    # (session) -> None: ends the note window or the program at once.
+    end: object
+    # (session) -> None: waits until what `end` started has finished.
+    wait: object
+    # (session) -> None: runs before the input.
+    prepare: object = None
+    driven: bool = False
+    # A click on any of the note's bar buttons while the page still works through typed keys can drop the
+    # space being typed then (seen with the pin button too, with no close at all): the close button's
+    # trials type letters alone, so that they count what the close keeps.
+    spaces: bool = True
+
+
+def close_with_keys(session):
+    session.env.run(["xdotool", "key", "alt+F4"])
+
+
+def close_with_message(session):
+    x11_close.close_window(session.env.xvfb.display, session.window)
+
+
+def close_with_button(session):
+    width = int(re.search(r"Width:\s+(\d+)", session.env.run(["xwininfo", "-id", session.window])).group(1))
+    # The rightmost bar button: "Close (the note is kept)".
+    session.click(session.window, width - 17, 16)
+
+
+def signal_program(number):
+    return lambda session: os.kill(session.pid, number)
+
+
+def close_board_first(session):
+    x11_close.close_window(session.env.xvfb.display, session.board)
+    session.wait(lambda: session.gone(session.board), "the board to close")
+
+
+def restart_program(session):
+    session.before_restart = session.web_processes()
+    session.board_call("plugin:process|restart")
+
+
+def destroy_x_window(session):
+    session.env.run(["xdotool", "windowclose", session.window])
+
+
+def window_gone(session):
+    session.wait(lambda: session.gone(session.window), "the note window to close")
+
+
+def program_gone(session):
+    session.wait(session.program_ended, "the program to end")
+
+
+def program_again(session):
+    """The restarted program (the same process, a new image) has a web process of its own and shows its board."""
+    session.wait(lambda: session.web_processes() - session.before_restart and
+                 harness.visible_windows(session.env, BOARD_TITLE), "the restarted program's board")
+
+
+def board_closed_then_program_gone(session):
+    """The destroyed window's close goes on unseen: closing the board too ends the program once both are done."""
+    x11_close.close_window(session.env.xvfb.display, session.board)
+    program_gone(session)
+
+
+CLOSE_PATHS = [
+    ClosePath("Alt+F4", close_with_keys, window_gone),
+    ClosePath("WM_DELETE", close_with_message, window_gone),
+    ClosePath("close button", close_with_button, window_gone, spaces=False),
+    ClosePath("SIGTERM", signal_program(signal.SIGTERM), program_gone),
+    ClosePath("SIGHUP", signal_program(signal.SIGHUP), program_gone),
+    ClosePath("last window", close_with_message, program_gone, prepare=close_board_first),
+    ClosePath("restart", restart_program, program_again, driven=True),
+    ClosePath("windowclose", destroy_x_window, board_closed_then_program_gone),
+]
+
+
+class SetupFailed(Exception):
+    """The trial could not begin (display, window manager, program or note window); nothing was typed."""
+
+
+def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
+    """One trial of `given` then `path`; the characters the note should hold and those it lost."""
+    try:
+        session = NoteSession(program, driven=path.driven, guard=guard)
+    except (RuntimeError, AssertionError, OSError, subprocess.SubprocessError) as error:
+        raise SetupFailed(str(error)) from error
+    try:
+        try:
+            session.capture()
+            if path.prepare:
+                path.prepare(session)
+        except (RuntimeError, AssertionError, OSError, subprocess.SubprocessError) as error:
+            raise SetupFailed(str(error)) from error
+        expected = session.give(given, rng, path.spaces)
+        path.end(session)
+        path.wait(session)
+        stored = session.stored_text()
+        return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log())
+    finally:
+        session.close()
+
+
+def busy_loops(count):
+    """`count` processes spinning on a core each, at ordinary priority; end them with stop_busy_loops."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"], start_new_session=True)
+            for _ in range(count)]
+
+
+def stop_busy_loops(loops):
+    for loop in loops:
+        harness.kill_group(loop)
+
+
+def seeded(*parts):
+    return random.Random("/".join(str(p) for p in parts))
