@@ -32,6 +32,11 @@ describe('blockLongParagraphs', () => {
 });
 
 describe('pastedTextMarkup', () => {
+  it('keeps the spaces of a long paste that a block would collapse', () => {
+    const lines = Array.from({ length: LONG_PARAGRAPH_LINES + 1 }, () => ' a  b ');
+    expect(pastedTextMarkup(lines.join('\n'))).toBe('<div>&#160;a&#160; b&#160;</div>'.repeat(LONG_PARAGRAPH_LINES + 1));
+  });
+
   it('gives a short paste line breaks and a long one a block per line, escaped alike', () => {
     expect(pastedTextMarkup('a<b\n&c')).toBe('a&#60;b<br>&#38;c');
     const long = Array.from({ length: LONG_PARAGRAPH_LINES + 1 }, (_, n) => (n === 1 ? '' : `<${n}>`)).join('\n');

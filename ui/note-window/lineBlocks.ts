@@ -44,9 +44,15 @@ export function blockLongParagraphs(root: HTMLElement): void {
   root.replaceChildren(out);
 }
 
+// A block's first and last spaces and all but the last of a run would collapse away: they are kept as
+// no-break spaces, as typing keeps them.
+function keptSpaces(markup: string): string {
+  return markup.replace(/^ | $| (?= )/g, '&#160;');
+}
+
 // Pasted plain text: line breaks as the markup of a short paste, one block per line for a long one.
 export function pastedTextMarkup(text: string): string {
   const lines = text.split('\n');
   if (lines.length <= LONG_PARAGRAPH_LINES) return plainTextToHtml(text);
-  return lines.map((line) => `<div>${line === '' ? '<br>' : plainTextToHtml(line)}</div>`).join('');
+  return lines.map((line) => `<div>${line === '' ? '<br>' : keptSpaces(plainTextToHtml(line))}</div>`).join('');
 }
