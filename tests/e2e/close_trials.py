@@ -49,6 +49,8 @@ class Outcome:
     lost: int
     exact: bool
     log: list = field(default_factory=list)
+    typed: int = 0
+    pasted: int = 0
 
 
 def typed_text(count, rng, spaces=True):
@@ -146,6 +148,7 @@ class NoteSession:
         self.board = harness.find_window(self.env, BOARD_TITLE)
         self.note_id = None
         self.window = None
+        self.typed = 0
 
     def quit_page(self):
         from selenium.common.exceptions import WebDriverException
@@ -185,6 +188,7 @@ class NoteSession:
         if given.keys:
             expected = typed_text(given.keys, rng, spaces)
             self.env.run(["xdotool", "type", "--delay", "0", expected], timeout=self.guard)
+        self.typed = len(expected)
         if given.paste:
             text = pasted_text(given.paste, rng)
             clipboard = Clipboard(self.env, text)
@@ -336,7 +340,8 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
         path.end(session)
         path.wait(session)
         stored = session.stored_text()
-        return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log())
+        return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log(),
+                       typed=session.typed, pasted=len(expected) - session.typed)
     finally:
         session.close()
 
