@@ -78,8 +78,8 @@ def soak(program, paths, trials, load, verbose):
                     print(f"  {path.name} #{index} ({given.describe()}): did not finish: {error}", flush=True)
                     continue
                 tally.trials += 1
-                tally.typed += given.keys
-                tally.pasted += outcome.expected - min(given.keys, outcome.expected)
+                tally.typed += outcome.typed
+                tally.pasted += outcome.pasted
                 tally.lost += outcome.lost
                 tally.inexact += 0 if outcome.exact else 1
                 tally.log_lines += len(outcome.log)

@@ -28,6 +28,8 @@ BOARD_TITLE = "Quillet"
 # Log lines of the program itself (not of its web process) that GLib marks as warnings or criticals.
 PROGRAM_LOG = re.compile(r"^\(Quillet:\d+\): [\w-]+-(WARNING|CRITICAL) \*\*")
 WORD_LETTERS = string.ascii_lowercase + string.digits
+# Typed once the note window opens, before each trial's own input.
+FIRST_KEY = "q"
 
 
 @dataclass
@@ -49,6 +51,8 @@ class Outcome:
     lost: int
     exact: bool
     log: list = field(default_factory=list)
+    typed: int = 0
+    pasted: int = 0
 
 
 def typed_text(count, rng, spaces=True):
@@ -151,6 +155,7 @@ class NoteSession:
         self.board = harness.find_window(self.env, BOARD_TITLE)
         self.note_id = None
         self.window = None
+        self.typed = 0
 
     def quit_page(self):
         from selenium.common.exceptions import WebDriverException
@@ -180,16 +185,21 @@ class NoteSession:
         # The page has loaded its note once it wrote its first layout entry.
         self.wait(lambda: layout().get(self.note_id, {}).get("open") is True, "the first layout entry")
         self.click(self.window, 60, 90)
+        # The click and the keys travel the view's separate queues: on a loaded machine the first keys can
+        # reach the page before the click has put the focus in the editor. One key, stored, shows it there.
+        self.env.run(["xdotool", "type", FIRST_KEY])
+        self.wait(lambda: self.stored_text() == FIRST_KEY, "the first key in notes.json")
 
     def click(self, window, x, y):
         self.env.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
 
     def give(self, given, rng, spaces=True):
         """Types and pastes into the focused editor at full speed; the text the note should end with."""
-        expected = ""
-        if given.keys:
-            expected = typed_text(given.keys, rng, spaces)
-            self.env.run(["xdotool", "type", "--delay", "0", expected], timeout=self.guard)
+        typed = typed_text(given.keys, rng, spaces) if given.keys else ""
+        if typed:
+            self.env.run(["xdotool", "type", "--delay", "0", typed], timeout=self.guard)
+        self.typed = len(typed)
+        expected = FIRST_KEY + typed
         if given.paste:
             text = pasted_text(given.paste, rng)
             clipboard = Clipboard(self.env, text)
@@ -341,7 +351,8 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
         path.end(session)
         path.wait(session)
         expected, stored = line_free(expected), line_free(session.stored_text())
-        return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log())
+        return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log(),
+                       typed=session.typed, pasted=len(expected) - len(FIRST_KEY) - session.typed)
     finally:
         session.close()
 
