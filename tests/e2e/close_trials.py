@@ -16,6 +16,7 @@ import signal
 import string
 import subprocess
 import sys
+import time
 from dataclasses import dataclass, field
 
 import harness
@@ -184,11 +185,19 @@ class NoteSession:
         layout = lambda: read_json(self.data("layout.json"), {})  # noqa: E731
         # The page has loaded its note once it wrote its first layout entry.
         self.wait(lambda: layout().get(self.note_id, {}).get("open") is True, "the first layout entry")
-        self.click(self.window, 60, 90)
         # The click and the keys travel the view's separate queues: on a loaded machine the first keys can
-        # reach the page before the click has put the focus in the editor. One key, stored, shows it there.
-        self.env.run(["xdotool", "type", FIRST_KEY])
-        self.wait(lambda: self.stored_text() == FIRST_KEY, "the first key in notes.json")
+        # reach the page before the click has put the focus in the editor. One key, stored, shows it there;
+        # a key that went nowhere is typed again after another click.
+        deadline = time.monotonic() + self.guard
+        while True:
+            self.click(self.window, 60, 90)
+            self.env.run(["xdotool", "type", FIRST_KEY])
+            with contextlib.suppress(AssertionError):
+                harness.wait_until(self.stored_text, "the first key in notes.json", limit=5)
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for the first key in notes.json")
+        self.first = self.stored_text()
 
     def click(self, window, x, y):
         self.env.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
@@ -199,7 +208,7 @@ class NoteSession:
         if typed:
             self.env.run(["xdotool", "type", "--delay", "0", typed], timeout=self.guard)
         self.typed = len(typed)
-        expected = FIRST_KEY + typed
+        expected = self.first + typed
         if given.paste:
             text = pasted_text(given.paste, rng)
             clipboard = Clipboard(self.env, text)
@@ -352,7 +361,7 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
         path.wait(session)
         expected, stored = line_free(expected), line_free(session.stored_text())
         return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log(),
-                       typed=session.typed, pasted=len(expected) - len(FIRST_KEY) - session.typed)
+                       typed=session.typed, pasted=len(expected) - len(session.first) - session.typed)
     finally:
         session.close()
 
