@@ -90,8 +90,9 @@ class CaptureAsTheBoardClosesTests(unittest.TestCase):
 
                 wait_until(lambda: len(desktop.notes()) == 1, f"the captured note (trial {trial})")
                 note_id = desktop.notes()[0]["id"]
-                window = desktop.wait_for_note_page(note_id)
+                # First: a window search while a window is being destroyed can fail on the X error.
                 wait_until(lambda: not harness.visible_windows(desktop.env, "Quillet"), f"the board to close ({trial})")
+                window = desktop.wait_for_note_page(note_id)
                 type_probe(desktop.env, window, lambda: desktop.stored_html(note_id))
                 desktop.xdotool("type", "--delay", 20, TYPED)
                 wait_until(lambda: TYPED in desktop.stored_html(note_id), f"the typing in notes.json (trial {trial})")
