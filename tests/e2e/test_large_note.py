@@ -25,16 +25,7 @@ class LargeNoteTests(NoteWindowCase):
     def focused_editor(self, window):
         """Clicks into the editor until its page reports the caret there."""
         board = self.page.current_window_handle
-
-        def on_page():
-            for handle in self.page.window_handles:
-                self.page.switch_to.window(handle)
-                if self.page.execute_script("return location.search === '?note=' + arguments[0] && "
-                                            "!!document.querySelector('.editor');", NOTE_ID):
-                    return True
-            return False
-
-        wait_until(on_page, "the note page")
+        self.switch_to_note_page(NOTE_ID)
 
         def editing():
             self.env.run(["xdotool", "windowactivate", "--sync", window])

@@ -44,6 +44,18 @@ class NoteWindowCase(DrivenCase):
     def click(self, window, x, y):
         self.env.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
 
+    def switch_to_note_page(self, note_id):
+        """Points the WebDriver session at the note's page once it shows its bar."""
+        def found():
+            for handle in self.page.window_handles:
+                self.page.switch_to.window(handle)
+                if self.page.execute_script("return location.search === arguments[0] && "
+                                            "!!document.querySelector('.note-bar');", "?note=" + note_id):
+                    return True
+            return False
+
+        wait_until(found, f"the page of {note_id}")
+
     def capture(self):
         self.env.run(["xdotool", "key", "ctrl+shift+n"])
         wait_until(lambda: len(self.notes()) == 1, "the captured note")
@@ -89,18 +101,6 @@ class NoteWindowTests(NoteWindowCase):
                 "await hostBridge.invoke('open_note_window', {id: args[0], geo: {x: e.x, y: e.y, w: e.w, h: e.h}});",
                 note_id)
         self.assertEqual(absolute_geometry(self.env, self.note_window()), (210, 170, 360, 300))
-
-    def switch_to_note_page(self, note_id):
-        """Points the WebDriver session at the note's page once it shows its bar."""
-        def found():
-            for handle in self.page.window_handles:
-                self.page.switch_to.window(handle)
-                if self.page.execute_script("return location.search === arguments[0] && "
-                                            "!!document.querySelector('.note-bar');", "?note=" + note_id):
-                    return True
-            return False
-
-        wait_until(found, f"the page of {note_id}")
 
     def press(self, title):
         """Clicks the page's button with that title or text, as a user would."""

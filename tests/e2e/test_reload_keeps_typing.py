@@ -54,17 +54,6 @@ class ReloadTests(NoteWindowCase):
         wait_until(lambda: "first words last words" in (self.stored_html(note_a) or ""), "the last words stored")
         return note_a
 
-    def on_page_of(self, note_id):
-        def found():
-            for handle in self.page.window_handles:
-                self.page.switch_to.window(handle)
-                if self.page.execute_script("return location.search === arguments[0] && "
-                                            "!!document.querySelector('.note-bar');", "?note=" + note_id):
-                    return True
-            return False
-
-        wait_until(found, f"the page of {note_id}")
-
     def click_button(self, title):
         from selenium.webdriver.common.by import By
 
@@ -72,7 +61,7 @@ class ReloadTests(NoteWindowCase):
 
     def test_a_later_change_or_close_keeps_the_words(self):
         def close(note_id):
-            self.on_page_of(note_id)
+            self.switch_to_note_page(note_id)
             try:
                 self.click_button("Close (the note is kept)")
             except WebDriverException:
@@ -80,7 +69,7 @@ class ReloadTests(NoteWindowCase):
             wait_until(lambda: self.layout()[note_id]["open"] is False, "the closed entry")
 
         def recolour(note_id):
-            self.on_page_of(note_id)
+            self.switch_to_note_page(note_id)
             self.click_button("Colour")
             self.click_button("Mint")
             wait_until(lambda: next(n for n in self.notes() if n["id"] == note_id)["color"] == "mint",
@@ -147,10 +136,10 @@ class ReloadTests(NoteWindowCase):
                 self.click(window, 60, 90)
                 self.type_keys("alpha")
                 wait_until(lambda: self.stored_html(note_id) == "alpha", "alpha stored")
-                self.on_page_of(note_id)
+                self.switch_to_note_page(note_id)
                 self.js("document.querySelector('input[aria-label=Tags]').focus();")
                 reload(note_id)
-                self.on_page_of(note_id)
+                self.switch_to_note_page(note_id)
                 wait_until(lambda: self.editor_text() == shown, "the reloaded text")
                 self.env.run(["xdotool", "windowactivate", "--sync", window])
                 self.click(window, 60, 90)
