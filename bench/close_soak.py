@@ -23,10 +23,9 @@ from program_args import add_program_arguments, program_paths  # noqa: E402
 # Guard per wait inside a trial: a loaded machine stretches a 5 MB paste and its save.
 TRIAL_GUARD = 300
 SETUP_ATTEMPTS = 3
-# In turn: a burst alone, a burst then a small paste, a large paste into the empty note, a 5 MB one. A large
-# paste after typing is left out: the page spends minutes of CPU time on one (5 MB after a line of typing:
-# about 180 s here), which would stretch the soak to hours; tests/e2e has a 1 MB paste after typing.
-MIX = ((True, 0), (True, 200_000), (False, 1_000_000), (False, 5_000_000))
+# In turn: a burst alone, a burst then a small paste, a large paste into the empty note, a burst then a 5 MB
+# paste.
+MIX = ((True, 0), (True, 200_000), (False, 1_000_000), (True, 5_000_000))
 
 
 @dataclass

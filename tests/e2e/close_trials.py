@@ -16,7 +16,6 @@ import signal
 import string
 import subprocess
 import sys
-import time
 from dataclasses import dataclass, field
 
 import harness
@@ -56,10 +55,8 @@ class Outcome:
     pasted: int = 0
 
 
-def typed_text(count, rng, spaces=True):
-    """`count` characters of short words and single spaces (none at either end), or of letters alone."""
-    if not spaces:
-        return "".join(rng.choice(WORD_LETTERS) for _ in range(count))
+def typed_text(count, rng):
+    """`count` characters of short words and single spaces (none at either end)."""
     words, length = [], 0
     while length < count:
         word = "".join(rng.choice(WORD_LETTERS) for _ in range(rng.randint(1, 9)))
@@ -185,26 +182,18 @@ class NoteSession:
         layout = lambda: read_json(self.data("layout.json"), {})  # noqa: E731
         # The page has loaded its note once it wrote its first layout entry.
         self.wait(lambda: layout().get(self.note_id, {}).get("open") is True, "the first layout entry")
-        # The click and the keys travel the view's separate queues: on a loaded machine the first keys can
-        # reach the page before the click has put the focus in the editor. One key, stored, shows it there;
-        # a key that went nowhere is typed again after another click.
-        deadline = time.monotonic() + self.guard
-        while True:
-            self.click(self.window, 60, 90)
-            self.env.run(["xdotool", "type", FIRST_KEY])
-            with contextlib.suppress(AssertionError):
-                harness.wait_until(self.stored_text, "the first key in notes.json", limit=5)
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for the first key in notes.json")
+        # One key, stored, shows the editor has the focus before the trial's input.
+        self.click(self.window, 60, 90)
+        self.env.run(["xdotool", "type", FIRST_KEY])
+        self.wait(self.stored_text, "the first key in notes.json")
         self.first = self.stored_text()
 
     def click(self, window, x, y):
         self.env.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
 
-    def give(self, given, rng, spaces=True):
+    def give(self, given, rng):
         """Types and pastes into the focused editor at full speed; the text the note should end with."""
-        typed = typed_text(given.keys, rng, spaces) if given.keys else ""
+        typed = typed_text(given.keys, rng) if given.keys else ""
         if typed:
             self.env.run(["xdotool", "type", "--delay", "0", typed], timeout=self.guard)
         self.typed = len(typed)
@@ -269,11 +258,6 @@ class ClosePath:
     # (session) -> None: runs before the input.
     prepare: object = None
     driven: bool = False
-    # A click on any of the note's bar buttons while the page still works through typed keys can drop the
-    # space being typed then (seen with the pin button too, with no close at all): the close button's
-    # trials type letters alone, so that they count what the close keeps.
-    spaces: bool = True
-
 
 def close_with_keys(session):
     session.env.run(["xdotool", "key", "alt+F4"])
@@ -330,7 +314,7 @@ def board_closed_then_program_gone(session):
 CLOSE_PATHS = [
     ClosePath("Alt+F4", close_with_keys, window_gone),
     ClosePath("WM_DELETE", close_with_message, window_gone),
-    ClosePath("close button", close_with_button, window_gone, spaces=False),
+    ClosePath("close button", close_with_button, window_gone),
     ClosePath("SIGTERM", signal_program(signal.SIGTERM), program_gone),
     ClosePath("SIGHUP", signal_program(signal.SIGHUP), program_gone),
     ClosePath("last window", close_with_message, program_gone, prepare=close_board_first),
@@ -356,7 +340,7 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
                 path.prepare(session)
         except (RuntimeError, AssertionError, OSError, subprocess.SubprocessError) as error:
             raise SetupFailed(str(error)) from error
-        expected = session.give(given, rng, path.spaces)
+        expected = session.give(given, rng)
         path.end(session)
         path.wait(session)
         expected, stored = line_free(expected), line_free(session.stored_text())

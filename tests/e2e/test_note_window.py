@@ -78,6 +78,18 @@ class NoteWindowTests(NoteWindowCase):
         print(f"typed text stored {time.monotonic() - started:.2f} s after the first key")
         self.assertEqual(self.notes()[0]["id"], note_id)
 
+    def test_keys_go_to_the_editor_with_no_click_and_after_a_click_on_the_bar(self):
+        note_id, window = self.capture()
+        # No click: the new window's editor has the caret.
+        self.env.run(["xdotool", "type", "--delay", "5", "first"])
+        wait_until(lambda: "first" in self.notes()[0]["html"], "the keys typed with no click in notes.json")
+        # The bar's empty middle takes no focus: what is typed next still reaches the editor.
+        width = absolute_geometry(self.env, window)[2]
+        self.click(window, width // 2, 16)
+        self.env.run(["xdotool", "type", "--delay", "5", " then more"])
+        wait_until(lambda: "first then more" in self.notes()[0]["html"], "the keys typed after the bar click")
+        self.assertEqual(self.notes()[0]["id"], note_id)
+
     def test_close_button_keeps_the_geometry_for_the_next_start(self):
         note_id, window = self.capture()
         self.env.run(["xdotool", "windowmove", window, "210", "170"])

@@ -108,15 +108,33 @@ class ReloadTests(NoteWindowCase):
     def editor_text(self):
         return self.js("return document.querySelector('.editor').textContent;")
 
+    def save_from_board(self, note_id, html):
+        note = next(n for n in self.notes() if n["id"] == note_id)
+        self.page.switch_to.window(self.board_handle)
+        self.js("await hostBridge.invoke('save_note', {note: args[0]});", {**note, "html": html})
+        wait_until(lambda: self.stored_html(note_id) == html, "the text changed by the board")
+
+    def test_a_window_in_the_back_shows_another_pages_text_and_types_on_after_it(self):
+        self.board_handle = self.page.current_window_handle
+        note_id = self.new_note()
+        window = self.window_of([])
+        self.type_keys("alpha")
+        wait_until(lambda: self.stored_html(note_id) == "alpha", "alpha stored")
+        # The next note's window comes to the front; the first keeps its caret, in the back.
+        self.new_note()
+        self.save_from_board(note_id, "alpha gamma")
+        self.switch_to_note_page(note_id)
+        wait_until(lambda: self.editor_text() == "alpha gamma", "the board's text in the window in the back")
+        self.env.run(["xdotool", "windowactivate", "--sync", window])
+        self.type_keys(" delta")
+        wait_until(lambda: self.stored_html(note_id) == "alpha gamma delta", "the typing after the board's text")
+
     def test_undo_after_a_reload_brings_back_only_what_the_editor_held(self):
         def captured_elsewhere(_note_id):
             self.new_note()
 
         def changed_elsewhere(note_id):
-            note = next(n for n in self.notes() if n["id"] == note_id)
-            self.page.switch_to.window(self.board_handle)
-            self.js("await hostBridge.invoke('save_note', {note: args[0]});", {**note, "html": "alpha gamma"})
-            wait_until(lambda: self.stored_html(note_id) == "alpha gamma", "the text changed by the board")
+            self.save_from_board(note_id, "alpha gamma")
 
         self.board_handle = self.page.current_window_handle
         # What the editor may show after each undo: a state it really held, never a mix of old and new nodes.

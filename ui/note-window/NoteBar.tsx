@@ -1,5 +1,6 @@
 import type { Note } from '../notes/model';
 import { PALETTE } from '../notes/model';
+import { keepFocus } from './NoteToolbar';
 import type { WindowActions } from './useWindowActions';
 
 interface NoteBarProps {
@@ -13,7 +14,7 @@ interface NoteBarProps {
 // The window's own title bar: a press on the bar or its title, not on a button, moves the window.
 export function NoteBar({ note, title, onColour, actions }: NoteBarProps) {
   return (
-    <header className="note-bar" data-drag-region="">
+    <header className="note-bar" data-drag-region="" onMouseDown={keepFocus}>
       <button
         type="button"
         className={note.pinned ? 'ico on' : 'ico'}

@@ -12,8 +12,9 @@ const FORMATS: readonly { command: FormatCommand; title: string; label: ReactNod
   { command: 'insertUnorderedList', title: 'Bulleted list', label: '•≡' },
 ];
 
-// Keeps the editor's selection: a press on a format button must not take the focus.
-const keepFocus = (event: MouseEvent) => event.preventDefault();
+// Keeps the editor's focus and selection: a press on a button of the bar or the toolbar must not take
+// the focus, or keys typed just before it, still on their way, would reach the button.
+export const keepFocus = (event: MouseEvent) => event.preventDefault();
 
 const onClass = (on: boolean) => (on ? 'tb on' : 'tb');
 

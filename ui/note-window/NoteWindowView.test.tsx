@@ -98,10 +98,16 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  vi.restoreAllMocks();
   vi.useRealTimers();
   delete window.hostBridge;
   document.title = '';
 });
+
+// Another window is active: the editor keeps the focus, but nothing is typed into it.
+function inTheBack(): void {
+  vi.spyOn(document, 'hasFocus').mockReturnValue(false);
+}
 
 describe('loading', () => {
   it('shows the stored note and its tags, and titles the page', async () => {
@@ -137,6 +143,7 @@ describe('loading', () => {
   it('ignores its own saves and reloads on every other change', async () => {
     const host = installHost([base]);
     await openView(host);
+    inTheBack();
     host.notes = [{ ...base, html: 'other', tags: ['x', 'y'] }];
     await deliverChange(host, WINDOW_SOURCE_ID);
     expect(commands(host, 'list_notes')).toHaveLength(0);
@@ -144,6 +151,7 @@ describe('loading', () => {
     for (const source of ['another-window', '']) {
       await deliverChange(host, source);
       expect(editor().innerHTML).toBe('other');
+      expect(document.activeElement).toBe(editor());
       expect(screen.getByLabelText<HTMLInputElement>('Tags').value).toBe('#x #y');
     }
     expect(commands(host, 'list_notes')).toHaveLength(2);
@@ -225,6 +233,7 @@ describe('reloading while this window has changes the store may lack', () => {
     await openView(host);
     await type('mine');
     await advance(350);
+    inTheBack();
     const before = editor();
     await deliverChange(host, 'another-note');
     // Nothing changed in the store: the editor and its undo history stay.

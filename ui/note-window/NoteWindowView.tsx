@@ -14,6 +14,7 @@ import { NoteToolbar } from './NoteToolbar';
 import { collapsedTitle, DARK_COLOR, inkColorFor } from './noteWindowRules';
 import { PenOptions } from './PenOptions';
 import { useContentEditing } from './useContentEditing';
+import { useEditorFocus } from './useEditorFocus';
 import { FIRST_PEN_COLOR, useInkEditing } from './useInkEditing';
 import { useStoredNote } from './useStoredNote';
 import { useWindowActions } from './useWindowActions';
@@ -31,6 +32,7 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
   const ink = useInkEditing(stored.latestNote, stored.updateNote);
   const [colorRowOpen, setColorRowOpen] = useState(false);
   const { note, editorRef } = stored;
+  useEditorFocus(editorRef, note, stored.editorKey);
 
   if (stored.noteMissing) return <div className="note-missing">This note was deleted.</div>;
   if (!note) return null;

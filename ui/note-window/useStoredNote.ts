@@ -38,6 +38,11 @@ function hasFocus(element: HTMLElement | null): boolean {
   return element !== null && element.contains(document.activeElement);
 }
 
+// The editor keeps the focus when its window goes to the back; only the active window is typed into.
+function typedInto(element: HTMLElement | null): boolean {
+  return document.hasFocus() && hasFocus(element);
+}
+
 function isEmptyEditor(editor: HTMLElement): boolean {
   for (let child = editor.firstChild; child; child = child.nextSibling) {
     if (child.nodeType !== Node.TEXT_NODE || child.nodeValue !== '') return false;
@@ -148,8 +153,8 @@ export function useStoredNote(id: string): StoredNote {
     show(next);
     // Typed tag text is given up only for tags changed elsewhere.
     if (!hasFocus(tagFieldRef.current) || !sameTags(next.tags, local.tags)) setTagText(tagTextOf(next.tags));
-    // Rewriting a focused editor would move the caret and drop what is being typed.
-    if (next.html !== local.html && !hasFocus(editorRef.current)) setEditorKey((key) => key + 1);
+    // Rewriting an editor being typed into would move the caret and drop what is being typed.
+    if (next.html !== local.html && !typedInto(editorRef.current)) setEditorKey((key) => key + 1);
     if (ahead.length > 0 && !noteDeleted.current && saveTimer.current === undefined) {
       changes.current.record(ahead);
       void store(next);
