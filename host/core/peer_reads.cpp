@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <thread>
 
 namespace host {
 
@@ -13,7 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kAcceptRest = 200ms;
+// How long the loop rests after a failure that would otherwise wake it again at once.
+constexpr auto kRest = 200ms;
 constexpr std::size_t kChunk = 65536;
 
 // Rounded up, so that a wait never ends just before the moment it waits for.
@@ -44,7 +46,11 @@ bool PeerReads::wait(Clock::time_point until, bool accepting, int wake) {
   // A peer with nothing left to read stays out of the wait (a negative descriptor is skipped).
   for (const Peer& peer : peers_) fds.push_back({peer.ended || wanted_(peer) == 0 ? -1 : peer.fd.get(), POLLIN, 0});
 
-  if (::poll(fds.data(), fds.size(), poll_timeout(now, until)) < 0) return true;  // interrupted: look again
+  if (::poll(fds.data(), fds.size(), poll_timeout(now, until)) < 0) {
+    // Interrupted, or short of memory for a moment: look again, in the second case after a rest.
+    if (errno != EINTR) std::this_thread::sleep_for(kRest);
+    return true;
+  }
   if (wake >= 0 && fds[0].revents != 0) return false;
   now = Clock::now();
   // The peers are read before new ones join, so the indexes still match.
@@ -59,7 +65,7 @@ void PeerReads::accept_all(Clock::time_point now) {
     int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) accept_rest_until_ = now + kAcceptRest;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) accept_rest_until_ = now + kRest;
       return;
     }
     peers_.push_back(Peer{UniqueFd(fd), {}, false, now});

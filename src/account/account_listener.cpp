@@ -52,11 +52,10 @@ host::Result<std::uint16_t> bound_port(int socket) {
   return ntohs(address.sin_port);
 }
 
-host::Result<void> set_non_blocking(int socket, bool non_blocking) {
+host::Result<void> set_non_blocking(int socket) {
   int flags = ::fcntl(socket, F_GETFL);
   if (flags < 0) return system_error(errno);
-  flags = non_blocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
-  if (::fcntl(socket, F_SETFL, flags) != 0) return system_error(errno);
+  if (::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) return system_error(errno);
   return {};
 }
 
@@ -110,7 +109,7 @@ host::Result<std::uint16_t> start_account_listener(const host::HostHandle& handl
   if (!socket) return host::fail(socket.error());
   host::Result<std::uint16_t> port = bound_port(socket.value().get());
   if (!port) return port;
-  if (auto switched = set_non_blocking(socket.value().get(), true); !switched) return host::fail(switched.error());
+  if (auto switched = set_non_blocking(socket.value().get()); !switched) return host::fail(switched.error());
   ListenerContext context{handle, std::move(socket).value(), port.value(), std::chrono::steady_clock::now() + lifetime};
   host::Result<void> started = host::spawn_detached_thread(
       [context = std::move(context)]() mutable { run_account_listener(std::move(context)); });
