@@ -111,9 +111,6 @@ class GtkHost : public Backend {
   bool x_window_destroyed(unsigned long xid);
   void close_all_in_order();
   void window_destroyed(HostWindow& window);
-  // The page asked for a new window, which never opens; an address the window's page may have the
-  // opener open goes to the desktop's default handler instead.
-  void new_window_requested(HostWindow& window, WebKitNavigationAction* action);
   void page_committed(HostWindow& window);
   // The web process of the window's page ended; its page is loaded again from the main loop.
   void web_process_ended(HostWindow& window, WebKitWebProcessTerminationReason reason);

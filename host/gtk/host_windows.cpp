@@ -6,6 +6,7 @@
 #include "ipc_codec.h"
 #include "main_thread.h"
 #include "window_geometry.h"
+#include "window_open_script.h"
 
 namespace host::gtk {
 
@@ -56,30 +57,33 @@ void on_bridge_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointe
   w->host->bridge_ready(*w);
 }
 
-// Navigation stays inside the app; a link or form aimed at a new window opens none.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer window) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-    return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+// Navigation stays inside the app. A link or form aimed at a new window opens none and reaches no
+// browser: the request does not tell which frame asked (window.open goes over the ipc scheme instead).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    auto* w = static_cast<HostWindow*>(window);
-    w->host->new_window_requested(*w, action);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri != nullptr && navigation_allowed(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-// window.open in the page.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer window) {
-  auto* w = static_cast<HostWindow*>(window);
-  w->host->new_window_requested(*w, action);
-  return nullptr;
+// A window.open that bypassed the page's own (a frame the script did not reach): no view, no browser.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)>;
+
+void add_script(WebKitUserContentManager* content, std::string_view source, WebKitUserContentInjectedFrames frames) {
+  std::string text(source);
+  UserScriptPtr script(
+      webkit_user_script_new(text.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+      &webkit_user_script_unref);
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 }  // namespace
@@ -102,12 +106,8 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   w->page_url = app_url(url);
 
   w->content.reset(webkit_user_content_manager_new());
-  std::string source(bridge_script());
-  std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script(
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
-      &webkit_user_script_unref);
-  webkit_user_content_manager_add_script(w->content.get(), script.get());
+  add_script(w->content.get(), bridge_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+  add_script(w->content.get(), window_open_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
   webkit_user_content_manager_register_script_message_handler(w->content.get(), BRIDGE_READY_MESSAGE);
   std::string ready_signal = std::string("script-message-received::") + BRIDGE_READY_MESSAGE;
   g_signal_connect(w->content.get(), ready_signal.c_str(), G_CALLBACK(on_bridge_ready), w);

@@ -4,18 +4,17 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cerrno>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include "account/account_callback.h"
 #include "account/callback_reply.h"
 #include "account/callback_request.h"
 #include "host/detached_thread.h"
+#include "host/peer_reads.h"
 #include "host/text.h"
 
 namespace quillet {
@@ -25,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kRequestBufferSize = 8192;
+constexpr auto kPeerSilence = 5s;
 constexpr int kBacklog = 128;
 
 host::Error system_error(int error) { return host::fail(std::system_category().message(error)); }
@@ -52,33 +52,18 @@ host::Result<std::uint16_t> bound_port(int socket) {
   return ntohs(address.sin_port);
 }
 
-host::Result<void> set_non_blocking(int socket, bool non_blocking) {
+host::Result<void> set_non_blocking(int socket) {
   int flags = ::fcntl(socket, F_GETFL);
   if (flags < 0) return system_error(errno);
-  flags = non_blocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
-  if (::fcntl(socket, F_SETFL, flags) != 0) return system_error(errno);
+  if (::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) return system_error(errno);
   return {};
 }
 
-// Each setting may fail; the connection is served all the same.
-void prepare_connection(int connection) {
-  (void)set_non_blocking(connection, false);
-  timeval timeout{.tv_sec = 5, .tv_usec = 0};
-  (void)::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-}
-
-// Up to the end of the headers, the peer's close, a failure or timeout, or a full buffer.
-std::string read_request(int connection) {
-  std::string buffer(kRequestBufferSize, '\0');
-  std::size_t received = 0;
-  while (received < buffer.size()) {
-    ssize_t n = ::recv(connection, buffer.data() + received, buffer.size() - received, 0);
-    if (n <= 0) break;
-    received += static_cast<std::size_t>(n);
-    if (std::string_view(buffer.data(), received).find("\r\n\r\n") != std::string_view::npos) break;
-  }
-  buffer.resize(received);
-  return buffer;
+// A request is read up to the end of its headers, the peer's close, a failure, five seconds of
+// silence, or a full buffer.
+std::size_t request_wanted(const host::PeerReads::Peer& peer) {
+  if (peer.bytes.find("\r\n\r\n") != std::string::npos) return 0;
+  return kRequestBufferSize - peer.bytes.size();
 }
 
 // One write; the browser may be gone, which must not end the process (no SIGPIPE).
@@ -87,36 +72,34 @@ void write_reply(int connection, std::string_view reply) {
 }
 
 // Answers one connection; true when it was the sign-in callback, which has then been reported.
-bool serve(ListenerContext& context, host::UniqueFd connection) {
-  prepare_connection(connection.get());
-  std::string request = host::utf8_lossy(read_request(connection.get()));
+bool serve(ListenerContext& context, const host::PeerReads::Peer& peer) {
+  std::string request = host::utf8_lossy(peer.bytes);
   std::optional<std::string_view> query = callback_query(request);
   if (!query) {
-    write_reply(connection.get(), CALLBACK_NOT_FOUND_REPLY);
+    write_reply(peer.fd.get(), CALLBACK_NOT_FOUND_REPLY);
     return false;
   }
   AccountCallback callback{context.port, query_parameters(*query)};
-  write_reply(connection.get(), callback_ok_reply());
+  write_reply(peer.fd.get(), callback_ok_reply());
   emit_account_callback(context.handle, callback);
   return true;
 }
 
 }  // namespace
 
+// Connections are read side by side, so a peer that sends slowly or not at all keeps no callback
+// waiting. Those accepted before the deadline are still answered after it.
 void run_account_listener(ListenerContext context) {
+  host::PeerReads peers(context.socket.get(), kPeerSilence, request_wanted);
   for (;;) {
-    if (std::chrono::steady_clock::now() > context.deadline) {
+    for (const host::PeerReads::Peer& peer : peers.take_done())
+      if (serve(context, peer)) return;
+    bool open = host::PeerReads::Clock::now() <= context.deadline;
+    if (!open && peers.empty()) {
       emit_account_callback(context.handle, timeout_callback(context.port));
       return;
     }
-    // Close-on-exec from the start, so no program started meanwhile inherits the connection.
-    int connection = ::accept4(context.socket.get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) {
-      if (errno == EINTR) continue;
-      std::this_thread::sleep_for(errno == EAGAIN || errno == EWOULDBLOCK ? 100ms : 200ms);
-      continue;
-    }
-    if (serve(context, host::UniqueFd(connection))) return;
+    peers.wait(open ? context.deadline : host::PeerReads::Clock::time_point::max(), open);
   }
 }
 
@@ -126,7 +109,7 @@ host::Result<std::uint16_t> start_account_listener(const host::HostHandle& handl
   if (!socket) return host::fail(socket.error());
   host::Result<std::uint16_t> port = bound_port(socket.value().get());
   if (!port) return port;
-  if (auto switched = set_non_blocking(socket.value().get(), true); !switched) return host::fail(switched.error());
+  if (auto switched = set_non_blocking(socket.value().get()); !switched) return host::fail(switched.error());
   ListenerContext context{handle, std::move(socket).value(), port.value(), std::chrono::steady_clock::now() + lifetime};
   host::Result<void> started = host::spawn_detached_thread(
       [context = std::move(context)]() mutable { run_account_listener(std::move(context)); });

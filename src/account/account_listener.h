@@ -27,8 +27,9 @@ host::Result<std::uint16_t> account_listen(const host::HostHandle& handle);
 host::Result<std::uint16_t> start_account_listener(const host::HostHandle& handle,
                                                    std::chrono::steady_clock::duration lifetime);
 
-// The listener thread's body: answers connections one at a time until the first sign-in callback
-// has been answered and reported, or until the deadline has passed between two connections.
+// The listener thread's body: answers each connection as soon as its request is in, until the first
+// sign-in callback has been answered and reported, or until the deadline has passed and every
+// connection accepted before it has been answered.
 void run_account_listener(ListenerContext context);
 
 }  // namespace quillet

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account/account_listener.h"
@@ -141,6 +143,32 @@ TEST(AccountListenerTest, ASilentConnectionIsAnsweredNotFoundAfterFiveSecondsAnd
   EXPECT_TRUE(test->events().empty());
   EXPECT_EQ(http_exchange(port, "GET /callback?code=c HTTP/1.1\r\n\r\n"), ok_reply());
   expect_one_callback(*test, port_json(port) + ",\"code\":\"c\"}");
+}
+
+TEST(AccountListenerTest, APeerThatTricklesKeepsNoCallbackWaiting) {
+  auto test = testing::make_account_app();
+  std::uint16_t port = start(test->handle);
+  host::UniqueFd slow = testing::connect_loopback(port);
+  ASSERT_TRUE(slow.valid());
+  // A callback sent a byte a second, never its last one, until the real one has been answered.
+  std::atomic<bool> answered{false};
+  std::atomic<bool> trickle_ran_out{false};
+  std::thread trickle([&] {
+    std::string request = "GET /callback?code=slow HTTP/1.1\r\n\r\n";
+    for (std::size_t i = 0; i + 1 < request.size() && !answered; ++i) {
+      testing::send_all(slow.get(), request.substr(i, 1));
+      std::this_thread::sleep_for(1s);
+    }
+    trickle_ran_out = !answered;
+    ::shutdown(slow.get(), SHUT_WR);
+  });
+
+  std::string reply = http_exchange(port, "GET /callback?code=real HTTP/1.1\r\n\r\n");
+  answered = true;
+  trickle.join();
+  EXPECT_EQ(reply, ok_reply());
+  EXPECT_FALSE(trickle_ran_out) << "the callback was answered only once the trickling peer had stopped";
+  expect_one_callback(*test, port_json(port) + ",\"code\":\"real\"}");
 }
 
 TEST(AccountListenerTest, OnlyTheFirst8192BytesAreRead) {

@@ -7,6 +7,7 @@ import os
 import socket
 import struct
 import subprocess
+import threading
 import unittest
 import urllib.request
 
@@ -95,6 +96,30 @@ class DrivenBoardTests(DrivenCase):
         self.assertEqual(answer, [True, [0, 1, 254, 255]])
         with open(target, "rb") as written:
             self.assertEqual(written.read(), b"\x00\x01\xfe\xff")
+
+    def test_a_fifo_is_refused_and_the_program_answers_on(self):
+        fifo = self.env.path("home", "pipe.quillet")
+        os.mkfifo(fifo)
+        # Should the program wait on the FIFO, its far end is opened again and again after a while, so
+        # the test ends with what the commands then answer.
+        ended = threading.Event()
+        self.addCleanup(ended.set)
+
+        def release():
+            ended.wait(10)
+            while not ended.wait(0.2):
+                os.close(os.open(fifo, os.O_RDWR | os.O_NONBLOCK))
+        threading.Thread(target=release, daemon=True).start()
+
+        answers = self.js("const answers = [];"
+                          "for (const call of [() => hostBridge.invoke('read_file_bytes', {path: args[0]}),"
+                          "    () => hostBridge.invoke('write_file_bytes', new Uint8Array([1]),"
+                          "                            {headers: {'x-path': encodeURIComponent(args[0])}}),"
+                          "    () => hostBridge.invoke('take_pending_open')])"
+                          "  try { answers.push(await call()); } catch (e) { answers.push(e); }"
+                          "return answers;", fifo)
+        self.assertEqual(answers, [f"Could not read {fifo}: Not a regular file",
+                                   f"Could not write {fifo}: Not a regular file", []])
 
     def test_saved_notes_come_back_with_every_number_exact(self):
         same = self.js("const points = Array.from({length: 300}, () => ({x: Math.random() * 1000, y: -Math.random(),"

@@ -3,8 +3,10 @@ alone: the note file type, the desktop entry that opens such files, and `gio ope
 
 import filecmp
 import os
+import shlex
 import struct
 import subprocess
+import tempfile
 import unittest
 
 import gi
@@ -16,12 +18,13 @@ from test_note_window import read_json
 
 gi.require_version("Gdk", "3.0")
 gi.require_version("GdkX11", "3.0")
-from gi.repository import Gdk, GdkX11  # noqa: E402
+from gi.repository import Gdk, GdkX11, Gio  # noqa: E402
 
 QUILLET = os.environ.get("QUILLET_EXE", "")
 BUILD = os.environ.get("QUILLET_BUILD_DIR", "")
 CMAKE = os.environ.get("QUILLET_CMAKE", "cmake")
 ENTRY = "com.quillet.app.desktop"
+DESKTOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "desktop")
 NOTE_TYPE = "application/x-quillet"
 
 
@@ -138,6 +141,48 @@ class InstallTests(InstallCase):
                          ["Packing list"])
         self.assertEqual(harness.texts(page, ".modal p.muted"), ["From Trip.quillet"])
         wait_until(lambda: processes_running(self.program) == running, "the later launch to end")
+
+
+class PrefixTextTests(unittest.TestCase):
+    """A prefix whose path holds characters that the entry's Exec line has to escape."""
+
+    def install(self, prefix):
+        """The entry the install writes for the prefix. CMake writes into no folder whose path holds a
+        backslash (it takes it for a separator); there the install's entry step runs on its own and puts the
+        entry beside the prefix."""
+        if "\\" not in prefix:
+            subprocess.run([CMAKE, "--install", BUILD, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+            return os.path.join(prefix, "share", "applications", ENTRY)
+        program = os.path.join(prefix, "bin", "Quillet")
+        entry = os.path.join(os.path.dirname(prefix), ENTRY)
+        os.makedirs(os.path.dirname(program))
+        subprocess.run([CMAKE, f"-DQUILLET_EXECUTABLE={program}", f"-DENTRY_TEMPLATE={DESKTOP}/{ENTRY}.in",
+                        f"-DENTRY_FILE={entry}", "-P", os.path.join(DESKTOP, "desktop_entry.cmake")], check=True)
+        return entry
+
+    def test_the_entry_starts_the_program_of_a_prefix_holding_any_of_them(self):
+        for character in ("%", '"', "\\", "$", "`"):
+            with self.subTest(character=character), tempfile.TemporaryDirectory(prefix="quillet-install-") as root:
+                prefix = os.path.join(root, f"pre{character}fix")
+                entry = self.install(prefix)
+                validation = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+                self.assertEqual(validation.returncode, 0, validation.stdout)
+
+                # In place of the program, one that writes down how it was started.
+                program = os.path.join(prefix, "bin", "Quillet")
+                started = os.path.join(root, "started")
+                with open(program, "w") as stand_in:
+                    stand_in.write(f'#!/bin/sh\nprintf "%s\\n" "$0" "$@" > {shlex.quote(started)}.part\n'
+                                   f"mv {shlex.quote(started)}.part {shlex.quote(started)}\n")
+                os.chmod(program, 0o755)
+                note_file = os.path.join(root, "a note.quillet")
+                open(note_file, "w").close()
+                app = Gio.DesktopAppInfo.new_from_filename(entry)
+                self.assertIsNotNone(app, "GIO refused the entry")
+                self.assertTrue(app.launch([Gio.File.new_for_path(note_file)], None))
+                wait_until(lambda: os.path.exists(started), "the entry's program to start")
+                with open(started) as record:
+                    self.assertEqual(record.read().splitlines(), [program, note_file])
 
 
 if __name__ == "__main__":

@@ -2,14 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 
 #include "host/testing/test_backend.h"
+#include "host/unique_fd.h"
 #include "support/test_app.h"
 
 namespace quillet {
@@ -31,6 +38,18 @@ void make_sparse(const std::string& path, std::uint64_t size, char last) {
   ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
   ASSERT_EQ(::pwrite(fd, &last, 1, static_cast<off_t>(size - 1)), 1);
   ::close(fd);
+}
+
+// The reply of a command that may wait on the FIFO at `fifo`: if it has not answered after a while,
+// the far end is opened once, so a command that waits ends (with what it then finds) instead of
+// holding the test.
+CommandReply without_waiting_on(const std::string& fifo, std::function<CommandReply()> command) {
+  std::future<CommandReply> reply = std::async(std::launch::async, std::move(command));
+  if (reply.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the command waited for another process to open " << fifo;
+    ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+  }
+  return reply.get();
 }
 
 class FileBytesTest : public ::testing::Test {
@@ -78,6 +97,36 @@ TEST_F(FileBytesTest, ReadFailuresNameThePathAsGiven) {
   std::ofstream(target) << "abc";
   std::filesystem::create_symlink(target, dir_.file("l.quillet"));
   EXPECT_EQ(read_file_bytes(dir_.file("l.quillet")).value(), (host::Bytes{'a', 'b', 'c'}));
+}
+
+TEST_F(FileBytesTest, FifosAndSocketsAreRefusedWithoutWaitingForAPeer) {
+  std::string fifo = dir_.file("pipe.quillet");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string socket_path = dir_.file("socket.quillet");
+  host::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(socket.get(), 1), 0);
+
+  for (const std::string& path : {fifo, socket_path}) {
+    SCOPED_TRACE(path);
+    CommandReply read = without_waiting_on(
+        fifo, [&] { return call(test_->handle, "read_file_bytes", R"({"path": ")" + path + R"("})"); });
+    EXPECT_EQ(read.kind, CommandReply::Kind::Error);
+    EXPECT_EQ(read.text, "Could not read " + path + ": Not a regular file");
+    CommandReply written = without_waiting_on(fifo, [&] { return write({'x'}, path); });
+    EXPECT_EQ(written.kind, CommandReply::Kind::Error);
+    EXPECT_EQ(written.text, "Could not write " + path + ": Not a regular file");
+  }
+
+  // A FIFO that another process reads is refused too, and gets no byte.
+  host::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.valid());
+  EXPECT_EQ(write({'x'}, fifo).text, "Could not write " + fifo + ": Not a regular file");
+  char byte;
+  EXPECT_EQ(::read(reader.get(), &byte, 1), 0);
 }
 
 TEST_F(FileBytesTest, HeaderIsPercentDecodedOnceIntoThePath) {

@@ -1,16 +1,17 @@
 #include "single_instance/instance_listener.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
 
 #include "common/system_error.h"
+#include "host/peer_reads.h"
 #include "host/unique_fd.h"
 #include "single_instance/instance_message.h"
 #include "single_instance/socket_io.h"
@@ -19,7 +20,8 @@ namespace host::plugins {
 
 namespace {
 
-constexpr int kPeerTimeoutSeconds = 5;
+// A peer that stops sending for this long is dropped.
+constexpr auto kPeerSilence = std::chrono::seconds(5);
 
 bool peer_is_same_user(int fd) {
   ucred cred{};
@@ -28,15 +30,27 @@ bool peer_is_same_user(int fd) {
   return cred.uid == ::geteuid();
 }
 
-// One framed launch, or none for a peer that sends anything else.
-std::optional<Launch> read_launch(int fd) {
+// The body length a frame announces, once its header is in.
+std::optional<std::uint32_t> announced_length(const std::string& bytes) {
+  if (bytes.size() < kFrameHeaderBytes) return std::nullopt;
   unsigned char header[kFrameHeaderBytes];
-  if (!recv_all(fd, header, sizeof header)) return std::nullopt;
-  std::uint32_t size = decode_frame_length(header);
-  if (size > kMaxLaunchBytes) return std::nullopt;
-  std::string body(size, '\0');
-  if (!recv_all(fd, body.data(), body.size())) return std::nullopt;
-  return decode_launch(body);
+  std::copy_n(bytes.begin(), kFrameHeaderBytes, header);
+  return decode_frame_length(header);
+}
+
+// The rest of one frame; nothing more once the length is over the cap, which refuses the frame.
+std::size_t frame_wanted(const PeerReads::Peer& peer) {
+  std::optional<std::uint32_t> length = announced_length(peer.bytes);
+  if (!length) return kFrameHeaderBytes - peer.bytes.size();
+  if (*length > kMaxLaunchBytes) return 0;
+  return kFrameHeaderBytes + *length - peer.bytes.size();
+}
+
+// The launch of a whole frame, or none for a peer that sent anything else.
+std::optional<Launch> launch_of(const PeerReads::Peer& peer) {
+  std::optional<std::uint32_t> length = announced_length(peer.bytes);
+  if (!length || *length > kMaxLaunchBytes || frame_wanted(peer) != 0) return std::nullopt;
+  return decode_launch(std::string_view(peer.bytes).substr(kFrameHeaderBytes));
 }
 
 }  // namespace
@@ -49,36 +63,22 @@ struct InstanceListener::Core {
   std::weak_ptr<AppShared> app;
   SecondInstanceFn on_second_instance;
 
-  void serve(int fd) {
-    if (!peer_is_same_user(fd)) return;
-    set_io_timeout(fd, kPeerTimeoutSeconds);
-    std::optional<Launch> launch = read_launch(fd);
+  void serve(const PeerReads::Peer& peer) {
+    if (!peer_is_same_user(peer.fd.get())) return;
+    std::optional<Launch> launch = launch_of(peer);
     if (!launch) return;
     // Acknowledge before the callback so the later launch can end whatever the callback does.
-    if (!send_all(fd, &kLaunchAck, 1)) return;
+    if (!send_all(peer.fd.get(), &kLaunchAck, 1)) return;
     std::shared_ptr<AppShared> shared = app.lock();
     if (shared && on_second_instance)
       on_second_instance(HostHandle(std::move(shared)), std::move(launch->args), std::move(launch->cwd));
   }
 
+  // Each later launch is read on its own, so one that sends slowly or not at all keeps none out.
   void run() {
-    pollfd fds[2] = {{listen_fd.get(), POLLIN, 0}, {wake_fd.get(), POLLIN, 0}};
-    while (true) {
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents != 0) return;
-      if (fds[0].revents == 0) continue;
-      UniqueFd peer(::accept4(listen_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!peer.valid()) {
-        // Out of descriptors and the like: back off instead of spinning on a ready socket.
-        if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        continue;
-      }
-      serve(peer.get());
-    }
+    PeerReads peers(listen_fd.get(), kPeerSilence, frame_wanted);
+    while (peers.wait(PeerReads::Clock::time_point::max(), true, wake_fd.get()))
+      for (const PeerReads::Peer& peer : peers.take_done()) serve(peer);
   }
 };
 

@@ -1,13 +1,20 @@
 // Real processes: the instance probe run as the running instance and as later launches.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "host/plugins.h"
+#include "host/unique_fd.h"
+#include "single_instance/instance_message.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 
@@ -87,6 +94,40 @@ TEST_F(SingleInstance, RunningInstanceReceivesLaterLaunchArgumentsAndDirectoryUn
 
   EXPECT_EQ(primary->wait_exit(kPatience), 0);
   EXPECT_FALSE(std::filesystem::exists(socket_path())) << "the running instance removes its socket at exit";
+}
+
+TEST_F(SingleInstance, APeerThatTricklesKeepsNoLaterLaunchWaiting) {
+  auto primary = launch({}, 1, temp_.path());
+  ASSERT_EQ(primary->read_line(kPatience), "ready");
+
+  // A launch sent a byte a second, never its last one, until the later launch has ended.
+  host::UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path().c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::atomic<bool> later_ended{false};
+  std::atomic<bool> trickle_ran_out{false};
+  std::thread trickle([&] {
+    std::string frame = host::plugins::encode_launch({"/bin/q", "trickled.quillet"}, "/");
+    for (std::size_t i = 0; i + 1 < frame.size() && !later_ended; ++i) {
+      ::send(peer.get(), &frame[i], 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(1s);
+    }
+    trickle_ran_out = !later_ended;
+  });
+
+  auto later = launch({"later.quillet"}, 1, temp_.path());
+  std::optional<int> status = later->wait_exit(kPatience);
+  later_ended = true;
+  trickle.join();
+  EXPECT_EQ(status, 0) << later->read_rest(kPatience);
+  EXPECT_FALSE(trickle_ran_out) << "the later launch was handled only once the trickling peer had stopped";
+
+  std::optional<std::string> line = primary->read_line(kPatience);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(parse_launch(*line).args, (std::vector<std::string>{INSTANCE_PROBE, "later.quillet"}));
+  EXPECT_EQ(primary->wait_exit(kPatience), 0);
 }
 
 TEST_F(SingleInstance, RacingLaunchesOverAStaleSocketLeaveExactlyOneInstance) {
