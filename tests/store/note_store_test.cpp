@@ -227,6 +227,29 @@ TEST_F(NoteStoreTest, LayoutEntriesAreStoredUnchangedWhateverTheirType) {
   EXPECT_EQ(contents(layout_), "{\n  \"z\": true\n}");
 }
 
+// A name repeated in a map from another program means its last value, as JSON readers take it;
+// replacing or removing another entry keeps every value.
+TEST_F(NoteStoreTest, RepeatedLayoutNamesKeepTheirLastValueWhenAnotherEntryChanges) {
+  struct Case {
+    std::string command;
+    std::string args;
+    std::string layout;
+  };
+  const Case cases[] = {
+      {"set_layout_entry", R"({"id": "x", "entry": 5})", R"({"n3":[1],"x":5})"},
+      {"delete_note", R"({"id": "x"})", R"({"n3":[1]})"},
+      {"set_layout_entry", R"({"id": "n3", "entry": 2})", R"({"n3":2,"x":0})"},
+  };
+  make_data_dir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args);
+    put(layout_, R"({"x": 0, "n3": true, "n3": [1]})");
+    EXPECT_EQ(ok("get_layout"), R"({"n3":[1],"x":0})");
+    ok(c.command, c.args);
+    EXPECT_EQ(ok("get_layout"), c.layout);
+  }
+}
+
 TEST_F(NoteStoreTest, NotesAreWrittenInTheExactTextForm) {
   ok("save_note", R"({"note": {"updatedAt": 1700000000123, "id": "n1", "html": "<p>a/b</p>\nc\u001f \"q\" \\ é 힣",
                       "checklist": [{"text": "x", "id": "c1", "done": false}], "strokes": [],
