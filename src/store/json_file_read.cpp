@@ -15,6 +15,7 @@
 
 #include "host/unique_fd.h"
 #include "store/number_text.h"
+#include "store/number_text_read.h"
 #include "store/utf8_valid.h"
 
 namespace quillet {
@@ -78,6 +79,24 @@ class NumberTextHandler {
   int depth_ = 0;
   const char* refusal_ = nullptr;
 };
+
+using TextStream = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream>;
+
+}  // namespace
+}  // namespace quillet
+
+// Numbers of any size keep their text: the library's number step for this reader is the store's.
+template <>
+template <>
+void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>>::ParseNumber<
+    quillet::NOTES_PARSE_FLAGS, quillet::TextStream, quillet::NumberTextHandler>(quillet::TextStream& is,
+                                                                                 quillet::NumberTextHandler& handler) {
+  quillet::read_number_text(is, handler,
+                            [this](ParseErrorCode code, std::size_t offset) { SetParseError(code, offset); });
+}
+
+namespace quillet {
+namespace {
 
 // A document takes at most about 3.3 times its compact text; memory never touched costs nothing.
 constexpr std::size_t kPoolPerTextByte = 4;
@@ -160,7 +179,7 @@ host::Result<ParsedJson> parse_json_text(std::string_view text) {
   const char* refusal = nullptr;
   auto parse = [&](host::JsonDocument& target) {
     rapidjson::MemoryStream bytes(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+    TextStream stream(bytes);
     NumberTextHandler handler(target);
     bool parsed = !reader.Parse<NOTES_PARSE_FLAGS>(stream, handler).IsError();
     refusal = handler.refusal();

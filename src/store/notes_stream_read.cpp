@@ -13,6 +13,7 @@
 #include "store/json_file_read.h"
 #include "store/json_text_append.h"
 #include "store/large_buffer.h"
+#include "store/number_text_read.h"
 
 namespace quillet {
 
@@ -257,6 +258,19 @@ class ListHandler {
 };
 
 }  // namespace
+}  // namespace quillet
+
+// Numbers of any size keep their text: the library's number step for this reader is the store's.
+template <>
+template <>
+void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>>::ParseNumber<
+    quillet::NOTES_PARSE_FLAGS, quillet::FilePieceStream, quillet::ListHandler>(quillet::FilePieceStream& is,
+                                                                                quillet::ListHandler& handler) {
+  quillet::read_number_text(is, handler,
+                            [this](ParseErrorCode code, std::size_t offset) { SetParseError(code, offset); });
+}
+
+namespace quillet {
 
 std::optional<StreamedNotes> stream_notes_list(const std::filesystem::path& path, std::size_t piece) {
   host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
