@@ -85,15 +85,7 @@ using TextStream = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::M
 }  // namespace
 }  // namespace quillet
 
-// Numbers of any size keep their text: the library's number step for this reader is the store's.
-template <>
-template <>
-void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>>::ParseNumber<
-    quillet::NOTES_PARSE_FLAGS, quillet::TextStream, quillet::NumberTextHandler>(quillet::TextStream& is,
-                                                                                 quillet::NumberTextHandler& handler) {
-  quillet::read_number_text(is, handler,
-                            [this](ParseErrorCode code, std::size_t offset) { SetParseError(code, offset); });
-}
+QUILLET_NUMBERS_AS_TEXT(quillet::TextStream, quillet::NumberTextHandler)
 
 namespace quillet {
 namespace {
@@ -175,7 +167,7 @@ host::Result<ParsedJson> parse_json_text(std::string_view text) {
       std::make_unique<rapidjson::MemoryPoolAllocator<>>(memory.value().data(), memory.value().size(), kPoolChunk);
   auto document = std::make_unique<host::JsonDocument>(pool.get());
   // The parser takes a NUL as the end of the text; JSON text has none, so one is an error there.
-  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>> reader;
+  NotesReader reader;
   const char* refusal = nullptr;
   auto parse = [&](host::JsonDocument& target) {
     rapidjson::MemoryStream bytes(text.data(), text.size());

@@ -260,15 +260,7 @@ class ListHandler {
 }  // namespace
 }  // namespace quillet
 
-// Numbers of any size keep their text: the library's number step for this reader is the store's.
-template <>
-template <>
-void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>>::ParseNumber<
-    quillet::NOTES_PARSE_FLAGS, quillet::FilePieceStream, quillet::ListHandler>(quillet::FilePieceStream& is,
-                                                                                quillet::ListHandler& handler) {
-  quillet::read_number_text(is, handler,
-                            [this](ParseErrorCode code, std::size_t offset) { SetParseError(code, offset); });
-}
+QUILLET_NUMBERS_AS_TEXT(quillet::FilePieceStream, quillet::ListHandler)
 
 namespace quillet {
 
@@ -287,7 +279,7 @@ std::optional<StreamedNotes> stream_notes_list(const std::filesystem::path& path
   for (int mark : {0xEF, 0xBB, 0xBF})
     if (static_cast<unsigned char>(stream.Peek()) == mark) stream.Take();
   ListHandler handler(pieces, result.answer);
-  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>> reader;
+  NotesReader reader;
   bool parsed = !reader.Parse<NOTES_PARSE_FLAGS>(stream, handler).IsError();
   // A NUL ends the reader's text early; the full read refuses it.
   if (!parsed || !stream.exhausted() || pieces.failed() || !pieces.valid_utf8()) return std::nullopt;

@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <string>
 
+#include "store/json_file_read.h"
+
 namespace quillet {
 
 // The store's readers take numbers of any size as their text. RapidJSON refuses a number beyond a
 // double (1e309, a 400-digit integer, even 0e400) although the store only asks for the text, so
-// beside each reader's handler its number step (GenericReader::ParseNumber, specialised for that
-// stream and handler) is this one. A malformed number is refused with the library's own error at
-// the library's own place.
+// each reader's number step is replaced by read_number_text below, for its stream and handler
+// (QUILLET_NUMBERS_AS_TEXT). A malformed number is refused with the library's own error at the
+// library's own place.
 
 // The number's bytes: most fit in place, a long one goes on the heap.
 class NumberTextBuffer {
@@ -68,3 +70,14 @@ void read_number_text(Stream& is, Handler& handler, Refuse refuse) {
 }
 
 }  // namespace quillet
+
+// Specialises the library reader's number step for one stream and handler, at global scope before
+// the first parse with them. A member of the reader, so it may set the reader's error.
+#define QUILLET_NUMBERS_AS_TEXT(Stream, Handler)                                                                   \
+  template <>                                                                                                      \
+  template <>                                                                                                      \
+  void quillet::NotesReader::ParseNumber<quillet::NOTES_PARSE_FLAGS, Stream, Handler>(Stream & is,                 \
+                                                                                      Handler & handler) {         \
+    quillet::read_number_text(                                                                                     \
+        is, handler, [this](rapidjson::ParseErrorCode code, std::size_t offset) { SetParseError(code, offset); }); \
+  }
