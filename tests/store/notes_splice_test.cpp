@@ -189,12 +189,16 @@ std::string forge(const std::string& text, std::size_t at, char to, std::size_t 
   const std::size_t lane = at % 32 / 8;
   std::size_t block = std::max(at, room) / 32 + 1;
   while (32 * block + 8 * lane < room) ++block;
-  EXPECT_LE(32 * (block + 2), text.size()) << "no room for the two words";
   const std::size_t first = 32 * block + 8 * lane;
   const std::size_t second = first + 32;
+  if (32 * (block + 2) > text.size()) {
+    ADD_FAILURE() << "no room for the two words";
+    return text;
+  }
   const std::uint64_t original = mix(lane_after(text, lane, block), word_at(text, first));
   const std::uint64_t changed = lane_after(forged, lane, block);
-  for (std::uint64_t n = 0;; ++n) {
+  // Eight letters from a..h for each try: about one in 3,300 leaves a second word that fits.
+  for (std::uint64_t n = 0; n < (std::uint64_t{1} << 24); ++n) {
     std::uint64_t free_word = 0;
     for (int i = 0; i < 8; ++i) free_word |= std::uint64_t{'a' + (n >> (3 * i)) % 8} << (8 * i);
     std::uint64_t back = word_at(text, second) ^ original ^ mix(changed, free_word);
@@ -203,6 +207,8 @@ std::string forge(const std::string& text, std::size_t at, char to, std::size_t 
     std::memcpy(forged.data() + second, &back, 8);
     return forged;
   }
+  ADD_FAILURE() << "no second word fits in a string";
+  return text;
 }
 
 // Same size, modification time and checksum, the note's id changed in place: only the change time
@@ -238,6 +244,8 @@ void same_size_time_and_checksum(const fs::path& notes) {
   } while (after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
   ASSERT_EQ(after.st_ino, before.st_ino);
   ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 void rewritten_in_place(const fs::path& notes) {
