@@ -41,8 +41,13 @@ host::Result<void> AtomicFile::commit() {
   if (fd_.close() != 0 && errno != EINTR) return system_error(errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return system_error(errno);
   struct stat placed;
-  if (stamped && ::stat(target_.c_str(), &placed) == 0 && stamp_of(placed) == stamp_of(written))
-    placed_ = stamp_of(placed);
+  if (stamped && ::stat(target_.c_str(), &placed) == 0) {
+    // The rename moves the change time on; all else is still the written file's, unless another
+    // program got in between.
+    FileStamp expected = stamp_of(written);
+    expected.changed_ns = nanoseconds(placed.st_ctim);
+    if (stamp_of(placed) == expected) placed_ = stamp_of(placed);
+  }
   // Makes the rename itself durable. The new file is already in place and seen by every reader,
   // so a failure here is not reported as a lost write.
   std::filesystem::path folder = target_.parent_path();

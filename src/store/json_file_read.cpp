@@ -15,6 +15,7 @@
 
 #include "host/unique_fd.h"
 #include "store/number_text.h"
+#include "store/number_text_read.h"
 #include "store/utf8_valid.h"
 
 namespace quillet {
@@ -78,6 +79,16 @@ class NumberTextHandler {
   int depth_ = 0;
   const char* refusal_ = nullptr;
 };
+
+using TextStream = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream>;
+
+}  // namespace
+}  // namespace quillet
+
+QUILLET_NUMBERS_AS_TEXT(quillet::TextStream, quillet::NumberTextHandler)
+
+namespace quillet {
+namespace {
 
 // A document takes at most about 3.3 times its compact text; memory never touched costs nothing.
 constexpr std::size_t kPoolPerTextByte = 4;
@@ -156,11 +167,11 @@ host::Result<ParsedJson> parse_json_text(std::string_view text) {
       std::make_unique<rapidjson::MemoryPoolAllocator<>>(memory.value().data(), memory.value().size(), kPoolChunk);
   auto document = std::make_unique<host::JsonDocument>(pool.get());
   // The parser takes a NUL as the end of the text; JSON text has none, so one is an error there.
-  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>> reader;
+  NotesReader reader;
   const char* refusal = nullptr;
   auto parse = [&](host::JsonDocument& target) {
     rapidjson::MemoryStream bytes(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+    TextStream stream(bytes);
     NumberTextHandler handler(target);
     bool parsed = !reader.Parse<NOTES_PARSE_FLAGS>(stream, handler).IsError();
     refusal = handler.refusal();

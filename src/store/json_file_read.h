@@ -58,7 +58,8 @@ inline constexpr int MAX_JSON_NESTING = host::MAX_JSON_DEPTH;
 // is an array, else an empty array.
 void keep_notes_list(ParsedJson& parsed);
 
-// The reader's flags for the store's files: numbers keep their text.
+// The reader and its flags for the store's files: numbers keep their text (number_text_read.h).
+using NotesReader = rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>>;
 inline constexpr unsigned NOTES_PARSE_FLAGS = rapidjson::kParseNumbersAsStringsFlag;
 
 // Parses JSON text already known to be UTF-8; fails with the parser's message followed by the line and column (1-based,

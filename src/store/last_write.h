@@ -9,7 +9,7 @@
 
 namespace quillet {
 
-// The notes file's text when it is exactly the store's last write of it (same file, size, time and
+// The notes file's text when it is exactly the store's last write of it (same file, size, times and
 // checksum). Otherwise nothing, and the record is dropped: the file is no longer known.
 std::optional<FileText> read_last_write(std::optional<NotesWriteRecord>& record, const std::filesystem::path& path);
 

@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "host/detached_thread.h"
@@ -22,13 +23,17 @@ std::unique_lock<std::mutex> take_store(const host::HostHandle& handle) {
   return std::unique_lock<std::mutex>(handle.get_state<Store>().lock);
 }
 
-// Removes every member with that name.
-bool remove_members(host::JsonValue& object, const std::string& name) {
+// Removes every member with that name. The others keep their order (RemoveMember would move the
+// last one into the gap), so a name that another program wrote twice keeps its last value.
+bool remove_members(host::JsonValue& object, std::string_view name) {
   bool removed = false;
-  host::JsonValue key(rapidjson::StringRef(name.data(), name.size()));
-  for (auto it = object.FindMember(key); it != object.MemberEnd(); it = object.FindMember(key)) {
-    object.RemoveMember(it);
-    removed = true;
+  for (auto it = object.MemberBegin(); it != object.MemberEnd();) {
+    if (std::string_view(it->name.GetString(), it->name.GetStringLength()) == name) {
+      it = object.EraseMember(it);
+      removed = true;
+    } else {
+      ++it;
+    }
   }
   return removed;
 }

@@ -13,6 +13,7 @@
 #include "store/json_file_read.h"
 #include "store/json_text_append.h"
 #include "store/large_buffer.h"
+#include "store/number_text_read.h"
 
 namespace quillet {
 
@@ -257,6 +258,11 @@ class ListHandler {
 };
 
 }  // namespace
+}  // namespace quillet
+
+QUILLET_NUMBERS_AS_TEXT(quillet::FilePieceStream, quillet::ListHandler)
+
+namespace quillet {
 
 std::optional<StreamedNotes> stream_notes_list(const std::filesystem::path& path, std::size_t piece) {
   host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -273,7 +279,7 @@ std::optional<StreamedNotes> stream_notes_list(const std::filesystem::path& path
   for (int mark : {0xEF, 0xBB, 0xBF})
     if (static_cast<unsigned char>(stream.Peek()) == mark) stream.Take();
   ListHandler handler(pieces, result.answer);
-  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>> reader;
+  NotesReader reader;
   bool parsed = !reader.Parse<NOTES_PARSE_FLAGS>(stream, handler).IsError();
   // A NUL ends the reader's text early; the full read refuses it.
   if (!parsed || !stream.exhausted() || pieces.failed() || !pieces.valid_utf8()) return std::nullopt;

@@ -85,6 +85,10 @@ TEST_F(NoteStoreTest, UnreadableOrInvalidNotesFileFailsEveryNoteCommandAndStaysU
   const Case cases[] = {
       {"{\"notes\": [{\"id\": \"a\"},]}", "Invalid value at line 1 column 24"},
       {"", "The document is empty at line 1 column 1"},
+      // Numbers of any size are read, but not malformed ones.
+      {"{\"notes\": [-x]}", "Invalid value at line 1 column 13"},
+      {"{\"notes\": [1.e5]}", "Miss fraction part in number at line 1 column 14"},
+      {"{\"notes\": [1" + std::string(400, '0') + "E+]}", "Miss exponent in number at line 1 column 415"},
       {"{\"notes\": [{\"id\": \"a\xff\"}]}", "the file's content is not valid UTF-8"},
       // An escape that is half of a surrogate pair stands for no character.
       {"{\"notes\": [\"\\udc00\"]}", "The surrogate pair in string is invalid at line 1 column 20"},
@@ -225,6 +229,54 @@ TEST_F(NoteStoreTest, LayoutEntriesAreStoredUnchangedWhateverTheirType) {
   EXPECT_EQ(ok("get_layout"), "{}");
   ok("set_layout_entry", R"({"id": "z", "entry": true})");
   EXPECT_EQ(contents(layout_), "{\n  \"z\": true\n}");
+}
+
+// Files from another program may hold numbers that no double holds: each keeps its text, in the
+// answers and in the files, whichever way the store reads them.
+TEST_F(NoteStoreTest, NumbersBeyondADoubleKeepTheirTextThroughEveryCommand) {
+  const std::string numbers[] = {"1e309", "-1e309", "1E+400", "9" + std::string(400, '0'), "0e400", "-0e999"};
+  make_data_dir();
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number);
+    const std::string note_a = "    {\n      \"id\": \"a\",\n      \"n\": " + number + "\n    }";
+    const std::string note_b = "    {\n      \"id\": \"b\"\n    }";
+    // Another program's compact text, and the store's own form, whose text a save reuses.
+    for (const std::string& file :
+         {R"({"notes": [{"id": "a", "n": )" + number + R"(}, {"id": "b"}]})", notes_text(note_a + ",\n" + note_b)}) {
+      put(notes_, file);
+      EXPECT_EQ(ok("list_notes"), R"([{"id":"a","n":)" + number + R"(},{"id":"b"}])");
+      ok("save_note", R"({"note": {"id": "c"}})");
+      ok("delete_note", R"({"id": "b"})");
+      EXPECT_EQ(contents(notes_), notes_text(note_a + ",\n    {\n      \"id\": \"c\"\n    }"));
+    }
+    put(layout_, R"({"a": {"x": )" + number + "}}");
+    EXPECT_EQ(ok("get_layout"), R"({"a":{"x":)" + number + "}}");
+    ok("set_layout_entry", R"({"id": "b", "entry": 1})");
+    EXPECT_EQ(contents(layout_), "{\n  \"a\": {\n    \"x\": " + number + "\n  },\n  \"b\": 1\n}");
+  }
+}
+
+// A name repeated in a map from another program means its last value, as JSON readers take it;
+// replacing or removing another entry keeps every value.
+TEST_F(NoteStoreTest, RepeatedLayoutNamesKeepTheirLastValueWhenAnotherEntryChanges) {
+  struct Case {
+    std::string command;
+    std::string args;
+    std::string layout;
+  };
+  const Case cases[] = {
+      {"set_layout_entry", R"({"id": "x", "entry": 5})", R"({"n3":[1],"x":5})"},
+      {"delete_note", R"({"id": "x"})", R"({"n3":[1]})"},
+      {"set_layout_entry", R"({"id": "n3", "entry": 2})", R"({"n3":2,"x":0})"},
+  };
+  make_data_dir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args);
+    put(layout_, R"({"x": 0, "n3": true, "n3": [1]})");
+    EXPECT_EQ(ok("get_layout"), R"({"n3":[1],"x":0})");
+    ok(c.command, c.args);
+    EXPECT_EQ(ok("get_layout"), c.layout);
+  }
 }
 
 TEST_F(NoteStoreTest, NotesAreWrittenInTheExactTextForm) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "store/note_files.h"
 #include "store/note_store.h"
 #include "store/store.h"
+#include "store/text_checksum.h"
 #include "store_app.h"
 
 namespace quillet {
@@ -126,6 +130,9 @@ TEST(NotesSpliceTest, EachDeleteWritesTheBytesOfTheFullPath) {
   EXPECT_EQ(sorted_compact_json(model), "[5]");
 }
 
+// Text long enough to hide what makes up for a change.
+const std::string kRoom(160, '.');
+
 // Ways another program may change the file between two saves.
 struct ExternalEdit {
   const char* name;
@@ -147,6 +154,100 @@ void same_size_and_time(const fs::path& notes) {
   ASSERT_EQ(::utimensat(AT_FDCWD, notes.c_str(), times, 0), 0);
 }
 
+// The checksum's mixing, as text_checksum.cpp does it. The checksum tells the store's own file from
+// one changed by accident; someone who knows it can match it, as this does.
+constexpr std::uint64_t kLaneSeeds[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                         0x27D4EB2F165667C5u};
+std::uint64_t mix(std::uint64_t lane, std::uint64_t word) {
+  lane = (lane ^ word) * 0x9FB21C651E98DF25u;
+  return lane ^ (lane >> 32);
+}
+std::uint64_t word_at(const std::string& text, std::size_t at) {
+  std::uint64_t word;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+// A lane's value after the text's first `blocks` blocks of 32 bytes.
+std::uint64_t lane_after(const std::string& text, std::size_t lane, std::size_t blocks) {
+  std::uint64_t value = kLaneSeeds[lane];
+  for (std::size_t block = 0; block < blocks; ++block) value = mix(value, word_at(text, 32 * block + 8 * lane));
+  return value;
+}
+bool fits_in_string(std::uint64_t word) {
+  for (int i = 0; i < 8; ++i) {
+    auto c = static_cast<unsigned char>(word >> (8 * i));
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// Changes one byte at `at`, then two words of the string that starts at `room` so that the text
+// keeps its checksum: the first word is chosen freely, the second brings the lane back.
+std::string forge(const std::string& text, std::size_t at, char to, std::size_t room) {
+  std::string forged = text;
+  forged[at] = to;
+  const std::size_t lane = at % 32 / 8;
+  std::size_t block = std::max(at, room) / 32 + 1;
+  while (32 * block + 8 * lane < room) ++block;
+  const std::size_t first = 32 * block + 8 * lane;
+  const std::size_t second = first + 32;
+  if (32 * (block + 2) > text.size()) {
+    ADD_FAILURE() << "no room for the two words";
+    return text;
+  }
+  const std::uint64_t original = mix(lane_after(text, lane, block), word_at(text, first));
+  const std::uint64_t changed = lane_after(forged, lane, block);
+  // Eight letters from a..h for each try: about one in 3,300 leaves a second word that fits.
+  for (std::uint64_t n = 0; n < (std::uint64_t{1} << 24); ++n) {
+    std::uint64_t free_word = 0;
+    for (int i = 0; i < 8; ++i) free_word |= std::uint64_t{'a' + (n >> (3 * i)) % 8} << (8 * i);
+    std::uint64_t back = word_at(text, second) ^ original ^ mix(changed, free_word);
+    if (!fits_in_string(back)) continue;
+    std::memcpy(forged.data() + first, &free_word, 8);
+    std::memcpy(forged.data() + second, &back, 8);
+    return forged;
+  }
+  ADD_FAILURE() << "no second word fits in a string";
+  return text;
+}
+
+// Same size, modification time and checksum, the note's id changed in place: only the change time
+// tells.
+void same_size_time_and_checksum(const fs::path& notes) {
+  struct stat before;
+  ASSERT_EQ(::stat(notes.c_str(), &before), 0);
+  std::string text;
+  {
+    std::ifstream in(notes, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::size_t at = text.find("\"e\"");
+  std::size_t room = text.find(kRoom);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(room, std::string::npos);
+  std::string forged = forge(text, at + 1, 'f', room);
+  TextChecksum a, b;
+  a.add(text);
+  b.add(forged);
+  ASSERT_EQ(a.value(), b.value());
+  {
+    std::fstream file(notes, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(forged.data(), static_cast<std::streamsize>(forged.size()));
+  }
+  timespec times[2] = {before.st_atim, before.st_mtim};
+  struct stat after;
+  // Within one tick of the clock the change time may still read the same: set the times again
+  // until it moves.
+  do {
+    ASSERT_EQ(::utimensat(AT_FDCWD, notes.c_str(), times, 0), 0);
+    ASSERT_EQ(::stat(notes.c_str(), &after), 0);
+  } while (after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 void rewritten_in_place(const fs::path& notes) {
   std::ofstream(notes, std::ios::trunc) << R"({"notes":[{"id":"e","text":"new"},{"id":"other"}],"version":1})";
 }
@@ -160,6 +261,7 @@ void replaced_by_rename(const fs::path& notes) {
 void removed(const fs::path& notes) { fs::remove(notes); }
 
 const ExternalEdit kExternalEdits[] = {{"same size and time", same_size_and_time},
+                                       {"same size, time and checksum", same_size_time_and_checksum},
                                        {"rewritten in place", rewritten_in_place},
                                        {"replaced by a rename", replaced_by_rename},
                                        {"removed", removed}};
@@ -168,7 +270,7 @@ TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
   for (const ExternalEdit& edit : kExternalEdits) {
     SCOPED_TRACE(edit.name);
     testing::StoreApp store;
-    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":"old"})"), std::nullopt).ok());
+    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":")" + kRoom + "\"}"), std::nullopt).ok());
     edit.edit(store.notes);
     auto seen = list_notes(store.handle);
     ASSERT_TRUE(seen.ok()) << seen.error();
@@ -185,7 +287,7 @@ TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextDelete) {
   for (const ExternalEdit& edit : kExternalEdits) {
     SCOPED_TRACE(edit.name);
     testing::StoreApp store;
-    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":"old"})"), std::nullopt).ok());
+    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":")" + kRoom + "\"}"), std::nullopt).ok());
     ASSERT_TRUE(save_note(store.handle, json(R"({"id":"f","text":"gone"})"), std::nullopt).ok());
     edit.edit(store.notes);
     auto seen = list_notes(store.handle);

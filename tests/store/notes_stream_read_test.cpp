@@ -52,6 +52,8 @@ TEST(NotesStreamReadTest, AnswersAsTheFullReadForEveryFile) {
       R"({"notes":[{"\u00e9":1,"z":2,"\n":3,"A":4,"\u0000":5,"é\"":6}]})",
       // Numbers in every form keep their text.
       R"({"notes":[0,-0,1.5,-1.5e10,1E+2,1e-2,2.50,123456789012345678901234567890,-9223372036854775809]})",
+      // Beyond a double too.
+      R"({"notes":[1e309,-1e309,1E+400,0e400,-0e999,1.5e-400,)" + std::string(401, '7') + "]}",
       // Unsorted and repeated names at every depth: the last value counts.
       R"({"notes":[{"b":1,"a":{"z":[{"y":1,"x":2,"y":3}],"c":{}},"b":[2],"a":0},{"k":{"q":1},"k":{}},{"id":"x","id":"y"}]})",
       R"({"notes":[{"a":1,"a":2,"a":3},{"c":1,"b":2,"a":3}]})",
@@ -73,7 +75,8 @@ TEST(NotesStreamReadTest, AnswersAsTheFullReadForEveryFile) {
       " \n ",
       R"({"notes":[1,]})",
       R"({"notes":[01]})",
-      R"({"notes":[1e400]})",
+      R"({"notes":[1e]})",
+      R"({"notes":[-.5]})",
       R"({"notes":[]} x)",
       R"({"notes":["\udc00"]})",
       R"({"notes":[{"\udfff":1}]})",
