@@ -28,6 +28,11 @@ void check_text_round_trip(std::string_view text) {
   FUZZ_CHECK(!has_raw_control(literal));
   host::JsonDocument back;
   host::parse_json(back, literal.data(), literal.size());
+  // No text passes for a number kept as its text.
+  if (text.starts_with(host::NUMBER_TEXT_MARK)) {
+    FUZZ_CHECK(back.HasParseError());
+    return;
+  }
   FUZZ_CHECK(!back.HasParseError() && back.IsString());
   FUZZ_CHECK(std::string_view(back.GetString(), back.GetStringLength()) == text);
 }
@@ -79,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Compared as text: value comparison looks a repeated member name up by its first place.
     FUZZ_CHECK(!again.HasParseError() && host::to_json(again).value() == written.value());
     if (host::json_depth_within(request.json, host::MAX_JSON_DEPTH)) read_arguments(request);
+    // The value is the whole text: a NUL after it, and whatever follows, makes it invalid.
+    std::string tailed(text);
+    tailed += '\0';
+    host::JsonDocument cut;
+    host::parse_json(cut, tailed.data(), tailed.size());
+    FUZZ_CHECK(cut.HasParseError());
   }
   // The strict form reads the same values, minus deep nesting and halves of surrogate pairs.
   host::JsonDocument strict;

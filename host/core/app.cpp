@@ -16,7 +16,7 @@ std::optional<std::string> opener_scope_refusal(const CapabilitySet& capabilitie
   if (request.raw || !request.json.IsObject() || !request.json.HasMember("url"))
     return invalid_args_error(OPEN_URL_COMMAND, "url", "missing required key");
   const JsonValue& url = request.json["url"];
-  if (!url.IsString()) return invalid_args_error(OPEN_URL_COMMAND, "url", "expected a string");
+  if (!json_is_text(url)) return invalid_args_error(OPEN_URL_COMMAND, "url", "expected a string");
   std::string_view text(url.GetString(), url.GetStringLength());
   if (capabilities.url_in_opener_scope(text)) return std::nullopt;
   return "Not allowed to open url " + std::string(text);

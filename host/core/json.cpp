@@ -50,7 +50,8 @@ bool beyond_largest(std::string_view number) {
 }
 
 // Builds the document from the reader's events: numbers from their text; when strict, strings
-// checked for surrogate code points and nesting counted.
+// checked for surrogate code points and nesting counted. An integer too wide for 64 bits keeps its
+// text: as a double it would be written back as other digits.
 class CheckedHandler {
  public:
   CheckedHandler(JsonDocument& document, bool strict, int max_depth)
@@ -79,6 +80,9 @@ class CheckedHandler {
           return document_.Uint64(value);
         }
       }
+      marked_.assign(1, NUMBER_TEXT_MARK);
+      marked_.append(text, length);
+      return document_.String(marked_.data(), static_cast<rapidjson::SizeType>(marked_.size()), true);
     }
     double value = 0;
     auto [stop, error] = std::from_chars(text, end, value);
@@ -92,10 +96,10 @@ class CheckedHandler {
     return document_.Double(value);
   }
   bool String(const char* text, rapidjson::SizeType length, bool copy) {
-    return (!strict_ || decoded_is_utf8({text, length})) && document_.String(text, length, copy);
+    return is_text({text, length}) && document_.String(text, length, copy);
   }
   bool Key(const char* text, rapidjson::SizeType length, bool copy) {
-    return (!strict_ || decoded_is_utf8({text, length})) && document_.Key(text, length, copy);
+    return is_text({text, length}) && document_.Key(text, length, copy);
   }
   bool StartObject() { return enter() && document_.StartObject(); }
   bool EndObject(rapidjson::SizeType count) {
@@ -110,11 +114,42 @@ class CheckedHandler {
 
  private:
   bool enter() { return !strict_ || ++depth_ <= max_depth_; }
+  bool is_text(std::string_view text) const {
+    return (text.empty() || text.front() != NUMBER_TEXT_MARK) && (!strict_ || decoded_is_utf8(text));
+  }
 
   JsonDocument& document_;
   bool strict_;
   int max_depth_;
   int depth_ = 0;
+  std::string marked_;
+};
+
+// The writer's handler for a value: numbers kept as their text go out as the numbers they are.
+class ValueWriter {
+ public:
+  explicit ValueWriter(JsonWriter& writer) : writer_(writer) {}
+
+  bool Null() { return writer_.Null(); }
+  bool Bool(bool b) { return writer_.Bool(b); }
+  bool Int(int i) { return writer_.Int(i); }
+  bool Uint(unsigned i) { return writer_.Uint(i); }
+  bool Int64(std::int64_t i) { return writer_.Int64(i); }
+  bool Uint64(std::uint64_t i) { return writer_.Uint64(i); }
+  bool Double(double d) { return writer_.Double(d); }
+  bool String(const char* text, rapidjson::SizeType length, bool copy) {
+    if (length > 0 && text[0] == NUMBER_TEXT_MARK)
+      return writer_.RawValue(text + 1, length - 1, rapidjson::kNumberType);
+    return writer_.String(text, length, copy);
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool copy) { return writer_.Key(text, length, copy); }
+  bool StartObject() { return writer_.StartObject(); }
+  bool EndObject(rapidjson::SizeType count) { return writer_.EndObject(count); }
+  bool StartArray() { return writer_.StartArray(); }
+  bool EndArray(rapidjson::SizeType count) { return writer_.EndArray(count); }
+
+ private:
+  JsonWriter& writer_;
 };
 
 void parse_with(JsonDocument& document, const char* text, std::size_t length, bool strict, int max_depth) {
@@ -124,7 +159,8 @@ void parse_with(JsonDocument& document, const char* text, std::size_t length, bo
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
     rapidjson::Reader reader;
     CheckedHandler handler(target, strict, max_depth);
-    parsed = !reader.Parse<kParseFlags>(stream, handler).IsError();
+    // The reader ends the text at a NUL byte, as in a C string; the body goes on to `length`.
+    parsed = !reader.Parse<kParseFlags>(stream, handler).IsError() && stream.Tell() == length;
     return parsed;
   };
   // The document keeps its parse result private and only its own parse sets it: a parse of "null"
@@ -147,7 +183,8 @@ void parse_json_strict(JsonDocument& document, const char* text, std::size_t len
 Result<std::string> to_json(const JsonValue& value) {
   rapidjson::StringBuffer buffer;
   JsonWriter writer(buffer);
-  if (!value.Accept(writer)) return fail("the value has no JSON text (a number that is not finite?)");
+  ValueWriter handler(writer);
+  if (!value.Accept(handler)) return fail("the value has no JSON text (a number that is not finite?)");
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 

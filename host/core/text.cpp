@@ -62,6 +62,8 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+bool is_utf8(std::string_view bytes) { return utf8_lossy(bytes) == bytes; }
+
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -1,5 +1,6 @@
 #include "command_args.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace host::gtk {
@@ -17,7 +18,7 @@ Result<const JsonValue*> member(const CommandRequest& request, const char* key) 
 Result<std::string> string_arg(const CommandRequest& request, const char* key) {
   Result<const JsonValue*> value = member(request, key);
   if (!value) return fail(value.error());
-  if (!value.value()->IsString()) return fail(invalid_args_error(request.command, key, "expected a string"));
+  if (!json_is_text(*value.value())) return fail(invalid_args_error(request.command, key, "expected a string"));
   return std::string(value.value()->GetString(), value.value()->GetStringLength());
 }
 
@@ -31,9 +32,14 @@ Result<bool> bool_arg(const CommandRequest& request, const char* key) {
 Result<double> number_arg(const CommandRequest& request, const char* key) {
   Result<const JsonValue*> value = member(request, key);
   if (!value) return fail(value.error());
-  if (!value.value()->IsNumber() || !std::isfinite(value.value()->GetDouble()))
-    return fail(invalid_args_error(request.command, key, "expected a number"));
-  return value.value()->GetDouble();
+  double number = NAN;
+  if (std::optional<std::string_view> text = json_number_text(*value.value())) {
+    std::from_chars(text->data(), text->data() + text->size(), number);
+  } else if (value.value()->IsNumber()) {
+    number = value.value()->GetDouble();
+  }
+  if (!std::isfinite(number)) return fail(invalid_args_error(request.command, key, "expected a number"));
+  return number;
 }
 
 const JsonValue* optional_arg(const CommandRequest& request, const char* key) {

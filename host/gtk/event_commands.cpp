@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command_args.h"
+#include "host/text.h"
 
 namespace host::gtk {
 
@@ -13,9 +14,23 @@ constexpr std::string_view UNLISTEN = "plugin:event|unlisten";
 constexpr std::string_view EMIT = "plugin:event|emit";
 constexpr std::string_view EMIT_TO = "plugin:event|emit_to";
 
+// A page takes nothing but UTF-8: an event with other text in its name or payload would never arrive.
+Error not_utf8(const CommandRequest& request, const char* key) {
+  return fail(invalid_args_error(request.command, key, "text that is not valid UTF-8"));
+}
+
+Result<std::string> event_arg(const CommandRequest& request) {
+  Result<std::string> event = string_arg(request, "event");
+  if (event && !is_utf8(event.value())) return not_utf8(request, "event");
+  return event;
+}
+
 Result<std::string> payload_arg(const CommandRequest& request) {
   const JsonValue* payload = optional_arg(request, "payload");
-  return payload != nullptr ? to_json(*payload) : Result<std::string>(std::string("null"));
+  if (payload == nullptr) return std::string("null");
+  Result<std::string> text = to_json(*payload);
+  if (text && !is_utf8(text.value())) return not_utf8(request, "payload");
+  return text;
 }
 
 void reply_done(CommandRequest& request, const Result<void>& sent) {
@@ -60,7 +75,7 @@ void add_event_commands(FrameworkCommands& commands, Subscriptions& subscription
     request.reply(CommandReply::null());
   };
   commands[std::string(EMIT)] = [](CommandRequest& request) {
-    Result<std::string> event = string_arg(request, "event");
+    Result<std::string> event = event_arg(request);
     if (!event) return request.reply(CommandReply::error(event.error()));
     Result<std::string> payload = payload_arg(request);
     if (!payload) return request.reply(CommandReply::error(payload.error()));
@@ -69,7 +84,7 @@ void add_event_commands(FrameworkCommands& commands, Subscriptions& subscription
   commands[std::string(EMIT_TO)] = [](CommandRequest& request) {
     Result<std::string> target = string_arg(request, "target");
     if (!target) return request.reply(CommandReply::error(target.error()));
-    Result<std::string> event = string_arg(request, "event");
+    Result<std::string> event = event_arg(request);
     if (!event) return request.reply(CommandReply::error(event.error()));
     Result<std::string> payload = payload_arg(request);
     if (!payload) return request.reply(CommandReply::error(payload.error()));

@@ -9,6 +9,7 @@
 
 #include "app_commands.h"
 #include "host/gtk_backend.h"
+#include "host/text.h"
 #include "ipc_codec.h"
 #include "main_thread.h"
 #include "window_commands.h"
@@ -168,6 +169,8 @@ Result<void> GtkHost::emit(std::optional<std::string> target_label, std::string 
   JsonDocument payload;
   parse_json(payload, payload_json.data(), payload_json.size());
   if (payload.HasParseError()) return fail("event payload is not valid JSON");
+  // The page's script would not run: the event would be lost without a word.
+  if (!is_utf8(event) || !is_utf8(payload_json)) return fail("event name or payload is not valid UTF-8");
   if (target_label && !has_window(*target_label)) return fail("window not found: " + *target_label);
   std::string script = event_dispatch_script(event, payload_json);
   run_on_main([this, target_label = std::move(target_label), script = std::move(script)] {

@@ -9,7 +9,7 @@ namespace {
 std::string json_type_name(const host::JsonValue& value) {
   if (value.IsNull()) return "null";
   if (value.IsBool()) return "boolean";
-  if (value.IsInt64() || value.IsUint64()) return "integer";
+  if (value.IsInt64() || value.IsUint64() || host::json_number_text(value)) return "integer";
   if (value.IsNumber()) return "number";
   if (value.IsString()) return "string";
   if (value.IsArray()) return "array";
@@ -80,7 +80,7 @@ host::Result<std::string> read_text(const host::CommandRequest& request, std::st
   if (!found) return host::fail(found.error());
   const host::JsonValue* value = found.value();
   if (value == nullptr) return invalid(request, key, "missing required key");
-  if (!value->IsString())
+  if (!host::json_is_text(*value))
     return invalid(request, key, "invalid type " + json_type_name(*value) + ", expected a string");
   return std::string(value->GetString(), value->GetStringLength());
 }
@@ -99,7 +99,7 @@ host::Result<std::optional<std::string>> read_optional_text(const host::CommandR
   if (!found) return host::fail(found.error());
   const host::JsonValue* value = found.value();
   if (value == nullptr || value->IsNull()) return std::optional<std::string>();
-  if (!value->IsString())
+  if (!host::json_is_text(*value))
     return invalid(request, key, "invalid type " + json_type_name(*value) + ", expected a string");
   return std::optional<std::string>(std::string(value->GetString(), value->GetStringLength()));
 }

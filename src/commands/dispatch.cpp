@@ -61,6 +61,8 @@ void save_note_command(host::CommandRequest& request) {
   if (!json_is_valid_utf8(note.value())) return request.reply(not_utf8(request, "note"));
   auto source = read_optional_text(request, "source");
   if (!source) return request.reply(host::CommandReply::error(source.error()));
+  // "notes-changed" hands the source to every page, and a page takes nothing but UTF-8.
+  if (source.value() && !is_valid_utf8(*source.value())) return request.reply(not_utf8(request, "source"));
   queue_save(request.handle, note.value(), std::move(source).value(),
              [reply = request.reply](const host::Result<void>& saved) { reply(reply_null(saved)); });
 }

@@ -90,7 +90,8 @@ void Utf8Pieces::feed(std::string_view bytes) {
 }
 
 bool json_is_valid_utf8(const host::JsonValue& value) {
-  if (value.IsString()) return is_valid_utf8({value.GetString(), value.GetStringLength()});
+  if (value.IsString())
+    return host::json_number_text(value) || is_valid_utf8({value.GetString(), value.GetStringLength()});
   if (value.IsArray()) {
     for (const host::JsonValue& element : value.GetArray())
       if (!json_is_valid_utf8(element)) return false;

@@ -23,8 +23,9 @@ class Utf8Pieces {
   bool valid_ = true;
 };
 
-// Every string and member name in the value is well-formed UTF-8. The parser turns a lone "\udc00"
-// escape into surrogate bytes; written to a file, those would make it unreadable.
+// Every string and member name in the value is well-formed UTF-8 (numbers kept as their text
+// aside). The parser turns a lone "\udc00" escape into surrogate bytes; written to a file, those
+// would make it unreadable.
 bool json_is_valid_utf8(const host::JsonValue& value);
 
 }  // namespace quillet

@@ -90,6 +90,19 @@ TEST(CommandArgsTest, TextKinds) {
   EXPECT_EQ(five.error(), error_prefix("source") + "invalid type integer, expected a string");
 }
 
+// The host's parser keeps an integer too wide for 64 bits as its text; to every reader it is an integer.
+TEST(CommandArgsTest, AnIntegerTooWideFor64BitsIsNoText) {
+  host::CommandRequest request;
+  request.command = "open_note_window";
+  const std::string json = R"({"id": 100000000000000000000, "geo": [0, 0, 18446744073709551616, 0]})";
+  host::parse_json(request.json, json.data(), json.size());
+  const std::string not_text = error_prefix("id") + "invalid type integer, expected a string";
+  EXPECT_EQ(read_text(request, "id").error(), not_text);
+  EXPECT_EQ(read_optional_text(request, "id").error(), not_text);
+  EXPECT_EQ(read_optional_geo(request, "geo").error(),
+            error_prefix("geo") + "invalid value 18446744073709551616 for `w`, expected struct Geo");
+}
+
 TEST(CommandArgsTest, OptionalFlag) {
   EXPECT_EQ(read_optional_flag(json_request(R"({"alwaysOnTop": true})"), "alwaysOnTop").value(), true);
   EXPECT_EQ(read_optional_flag(json_request(R"({"alwaysOnTop": false})"), "alwaysOnTop").value(), false);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "host/testing/test_backend.h"
 #include "support/test_app.h"
@@ -80,6 +82,36 @@ TEST(DispatchTest, MissingOrMistypedPathNamesTheKey) {
     EXPECT_EQ(reply.kind, CommandReply::Kind::Error);
     EXPECT_TRUE(reply.text.starts_with("invalid args `path` for command `read_file_bytes`: ")) << reply.text;
   }
+}
+
+// A source no page can be told about is refused before anything is stored: "notes-changed" carries it.
+TEST(DispatchTest, SaveNoteRefusesASourceThatIsNotUtf8) {
+  testing::TempDir dir;
+  auto test =
+      testing::make_test_app({"/usr/bin/Quillet"}, host::testing::board_context("com.quillet.test"), dir.path());
+  for (std::string source : {R"("\udc00")", "\"w\xED\xA0\x80\""}) {
+    SCOPED_TRACE(source);
+    CommandReply reply = call(test->handle, "save_note", R"({"note": {"id": "a"}, "source": )" + source + "}");
+    EXPECT_EQ(reply.kind, CommandReply::Kind::Error);
+    EXPECT_EQ(reply.text, "invalid args `source` for command `save_note`: text that is not valid UTF-8");
+  }
+  EXPECT_TRUE(test->record->events.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "notes.json"));
+}
+
+TEST(DispatchTest, IntegersTooWideFor64BitsAreStoredDigitForDigit) {
+  testing::TempDir dir;
+  auto test =
+      testing::make_test_app({"/usr/bin/Quillet"}, host::testing::board_context("com.quillet.test"), dir.path());
+  const std::string numbers = "[100000000000000000000,18446744073709552000,-9223372036854775809,1.5,-7]";
+  ASSERT_EQ(call(test->handle, "save_note", R"({"note": {"id": "n", "v": )" + numbers + "}}").text, "null");
+  ASSERT_EQ(call(test->handle, "set_layout_entry", R"({"id": "n", "entry": )" + numbers + "}").text, "null");
+  EXPECT_EQ(call(test->handle, "list_notes", "{}").text, R"([{"id":"n","v":)" + numbers + "}]");
+  EXPECT_EQ(call(test->handle, "get_layout", "{}").text, R"({"n":)" + numbers + "}");
+  std::ifstream notes(dir.path() / "notes.json");
+  std::string text((std::istreambuf_iterator<char>(notes)), std::istreambuf_iterator<char>());
+  for (std::string number : {"100000000000000000000,", "18446744073709552000,", "-9223372036854775809,"})
+    EXPECT_NE(text.find(number), std::string::npos) << text;
 }
 
 }  // namespace

@@ -56,8 +56,54 @@ TEST(ParseJson, KeepsIntegersApartFromDoubles) {
   EXPECT_TRUE(document[2].IsUint64() && !document[2].IsUint());
   EXPECT_EQ(document[3].GetInt64(), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(document[4].GetUint64(), std::numeric_limits<std::uint64_t>::max());
-  EXPECT_TRUE(document[5].IsDouble());
+  EXPECT_FALSE(document[5].IsNumber() || host::json_is_text(document[5])) << "wider than 64 bits: kept as its text";
   EXPECT_TRUE(document[6].IsDouble());
+}
+
+TEST(ParseJson, IntegersWiderThan64BitsWriteBackDigitForDigit) {
+  const std::string digits301 = "-9" + std::string(300, '0');
+  for (std::string number : {"100000000000000000000", "18446744073709552000", "18446744073709551616",
+                             "-9223372036854775809", digits301.c_str()}) {
+    std::string text = R"({"n":[)" + number + R"(]})";
+    for (bool strict : {false, true}) {
+      host::JsonDocument document;
+      if (strict) {
+        host::parse_json_strict(document, text.data(), text.size(), 2);
+      } else {
+        host::parse_json(document, text.data(), text.size());
+      }
+      ASSERT_FALSE(document.HasParseError()) << number;
+      EXPECT_EQ(host::json_number_text(document["n"][0]), number);
+      EXPECT_EQ(host::to_json(document).value(), text);
+      host::JsonDocument copy;
+      copy.CopyFrom(document, copy.GetAllocator());
+      EXPECT_EQ(host::to_json(copy).value(), text);
+    }
+  }
+  // No text passes for a number: a string may not start with the byte that marks one.
+  const std::string mark(1, host::NUMBER_TEXT_MARK);
+  for (std::string text : {"[\"" + mark + "1\"]", "{\"" + mark + "1\": 1}"}) {
+    host::JsonDocument document;
+    host::parse_json(document, text.data(), text.size());
+    EXPECT_TRUE(document.HasParseError()) << text;
+  }
+}
+
+TEST(ParseJson, RefusesAnythingAfterTheValue) {
+  using namespace std::string_literals;
+  const std::string refused[] = {
+      "{\"id\":\"nul-tail\"}\0garbage"s, "{}\0"s, "1 \0"s, "[] []"s, "\"a\" x"s, "null\0null"s};
+  for (const std::string& text : refused) {
+    host::JsonDocument document;
+    host::parse_json(document, text.data(), text.size());
+    EXPECT_TRUE(document.HasParseError()) << text;
+    host::parse_json_strict(document, text.data(), text.size(), 3);
+    EXPECT_TRUE(document.HasParseError()) << text;
+  }
+  const std::string spaced = " {\"a\": 1} \t\r\n";
+  host::JsonDocument document;
+  host::parse_json(document, spaced.data(), spaced.size());
+  EXPECT_FALSE(document.HasParseError());
 }
 
 TEST(ParseJsonStrict, RefusesHalfASurrogatePairAndNestingBeyondTheLimit) {

@@ -81,6 +81,8 @@ TEST(NoteWindowTest, FailuresOpenNothing) {
       {R"({"id": "broken"})", "window build failed"},
       {R"({"id": "a b"})", "invalid window label `note-a b`: only letters, digits, '-', '/', ':' and '_' are allowed"},
       {R"({"id": 5})", "invalid args `id` for command `open_note_window`: invalid type integer, expected a string"},
+      // "note-" would be a second page of the board.
+      {R"({"id": ""})", "invalid args `id` for command `open_note_window`: an empty string, expected a note id"},
       {R"({"id": "a", "alwaysOnTop": "yes"})", nullptr},
       {R"({"id": "a", "geo": [1, 2, 3]})", nullptr},
       {R"({"id": "a", "geo": {"x": 10.5, "y": 0, "w": 1, "h": 1}})", nullptr},

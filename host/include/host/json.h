@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,30 @@ using JsonDocument = rapidjson::Document;
 // recursively relies on it.
 inline constexpr int MAX_JSON_DEPTH = 128;
 
-// Parses JSON text without recursion, so no nesting can exhaust the stack here. Numbers read
-// exactly (every double a page sends comes back bit for bit); a number outside the range of a
-// double makes the text invalid. On failure `document.HasParseError()` is true.
+// Parses JSON text without recursion, so no nesting can exhaust the stack here. The text is the
+// whole `length` bytes: anything after the value, a NUL included, makes it invalid. Numbers read
+// exactly (every double a page sends comes back bit for bit), and an integer too wide for 64 bits
+// is kept as its text (see json_number_text); a number outside the range of a double makes the text
+// invalid. On failure `document.HasParseError()` is true.
 void parse_json(JsonDocument& document, const char* text, std::size_t length);
 
 // parse_json that also refuses, while parsing, nesting deeper than `max_depth` and an escape that
 // leaves half of a surrogate pair (its bytes would not be UTF-8).
 void parse_json_strict(JsonDocument& document, const char* text, std::size_t length, int max_depth);
+
+// A number kept as its text is a string value whose first byte is this one, which no UTF-8 text
+// holds; the parser refuses a string or name that starts with it, so no text passes for a number.
+inline constexpr char NUMBER_TEXT_MARK = '\xFF';
+
+// The text of a number kept as its text, or none for any other value.
+inline std::optional<std::string_view> json_number_text(const JsonValue& value) {
+  if (!value.IsString() || value.GetStringLength() == 0 || value.GetString()[0] != NUMBER_TEXT_MARK)
+    return std::nullopt;
+  return std::string_view(value.GetString() + 1, value.GetStringLength() - 1);
+}
+
+// A string value that holds text, not a number kept as its text.
+inline bool json_is_text(const JsonValue& value) { return value.IsString() && !json_number_text(value); }
 
 // Whether a string the reader decoded from UTF-8 text is still UTF-8. Only an escape can break it:
 // a lone low-surrogate escape decodes to ED B0..BF, while in UTF-8 the byte ED is only ever
@@ -60,8 +77,9 @@ inline bool json_depth_within(const JsonValue& value, int levels) {
 using JsonWriter =
     rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>;
 
-// Compact JSON text of a value, as replies and event payloads carry it; fails (rather than giving
-// a cut text) when the value holds something JSON cannot say, such as an infinite double.
+// Compact JSON text of a value, as replies and event payloads carry it, numbers kept as their text
+// written as those numbers; fails (rather than giving a cut text) when the value holds something
+// JSON cannot say, such as an infinite double.
 Result<std::string> to_json(const JsonValue& value);
 
 // A JSON string literal for the text (quotes and escapes included).

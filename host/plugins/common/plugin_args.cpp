@@ -12,7 +12,7 @@ const JsonValue* member(const CommandRequest& request, const char* key) {
 Result<std::optional<std::string>> optional_string(const CommandRequest& request, const char* key) {
   const JsonValue* value = member(request, key);
   if (value == nullptr) return std::optional<std::string>();
-  if (!value->IsString()) return fail(invalid_args_error(request.command, key, "expected a string"));
+  if (!json_is_text(*value)) return fail(invalid_args_error(request.command, key, "expected a string"));
   return std::optional<std::string>(std::string(value->GetString(), value->GetStringLength()));
 }
 

@@ -17,12 +17,12 @@ Result<std::vector<FileFilter>> read_filters(const CommandRequest& request) {
       fail(invalid_args_error(request.command, "filters", "expected a list of {name: string, extensions: string[]}"));
   if (!list->IsArray()) return invalid;
   for (const JsonValue& item : list->GetArray()) {
-    if (!item.IsObject() || !item.HasMember("name") || !item["name"].IsString() || !item.HasMember("extensions") ||
+    if (!item.IsObject() || !item.HasMember("name") || !json_is_text(item["name"]) || !item.HasMember("extensions") ||
         !item["extensions"].IsArray())
       return invalid;
     FileFilter filter{std::string(item["name"].GetString(), item["name"].GetStringLength()), {}};
     for (const JsonValue& extension : item["extensions"].GetArray()) {
-      if (!extension.IsString()) return invalid;
+      if (!json_is_text(extension)) return invalid;
       filter.patterns.push_back(
           extension_pattern(std::string_view(extension.GetString(), extension.GetStringLength())));
     }

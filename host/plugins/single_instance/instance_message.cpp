@@ -43,17 +43,17 @@ std::optional<Launch> decode_launch(std::string_view body) {
   // A launch is an object holding an array of strings; deeper nesting is refused while parsing,
   // before it can take memory.
   constexpr int kLaunchDepth = 2;
-  if (utf8_lossy(body) != body) return std::nullopt;
+  if (!is_utf8(body)) return std::nullopt;
   JsonDocument doc;
   parse_json_strict(doc, body.data(), body.size(), kLaunchDepth);
   if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
   auto args = doc.FindMember("args");
   auto cwd = doc.FindMember("cwd");
-  if (args == doc.MemberEnd() || !args->value.IsArray() || cwd == doc.MemberEnd() || !cwd->value.IsString())
+  if (args == doc.MemberEnd() || !args->value.IsArray() || cwd == doc.MemberEnd() || !json_is_text(cwd->value))
     return std::nullopt;
   Launch launch;
   for (const auto& arg : args->value.GetArray()) {
-    if (!arg.IsString()) return std::nullopt;
+    if (!json_is_text(arg)) return std::nullopt;
     launch.args.emplace_back(arg.GetString(), arg.GetStringLength());
   }
   launch.cwd.assign(cwd->value.GetString(), cwd->value.GetStringLength());

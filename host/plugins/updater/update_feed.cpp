@@ -17,7 +17,7 @@ const JsonValue* find(const JsonValue& object, std::string_view key) {
 Result<std::optional<std::string>> optional_text(const JsonValue& object, std::string_view key) {
   const JsonValue* value = find(object, key);
   if (value == nullptr || value->IsNull()) return std::optional<std::string>();
-  if (!value->IsString()) return fail(std::string(kUnreadable) + "`" + std::string(key) + "` is not a text");
+  if (!json_is_text(*value)) return fail(std::string(kUnreadable) + "`" + std::string(key) + "` is not a text");
   return std::optional<std::string>(std::string(value->GetString(), value->GetStringLength()));
 }
 
@@ -30,9 +30,9 @@ Result<std::optional<Entry>> read_entry(const JsonValue& object, std::string_vie
   const JsonValue* url = find(object, "url");
   const JsonValue* signature = find(object, "signature");
   if (url == nullptr && signature == nullptr) return std::optional<Entry>();
-  if (url == nullptr || !url->IsString() || url->GetStringLength() == 0)
+  if (url == nullptr || !json_is_text(*url) || url->GetStringLength() == 0)
     return fail(std::string(kUnreadable) + std::string(where) + " has no `url`");
-  if (signature == nullptr || !signature->IsString() || signature->GetStringLength() == 0)
+  if (signature == nullptr || !json_is_text(*signature) || signature->GetStringLength() == 0)
     return fail(std::string(kUnreadable) + std::string(where) + " has no `signature`");
   return std::optional<Entry>(Entry{url->GetString(), signature->GetString()});
 }
@@ -47,7 +47,7 @@ Result<UpdateFeed> parse_update_feed(std::string_view text, std::string_view pla
 
   UpdateFeed feed;
   const JsonValue* version = find(document, "version");
-  if (version == nullptr || !version->IsString()) return fail(std::string(kUnreadable) + "it has no `version`");
+  if (version == nullptr || !json_is_text(*version)) return fail(std::string(kUnreadable) + "it has no `version`");
   feed.version.assign(version->GetString(), version->GetStringLength());
   std::optional<SemVer> semver = parse_semver(feed.version);
   if (!semver) return fail(std::string(kUnreadable) + "`version` is not a semantic version: " + feed.version);

@@ -72,9 +72,12 @@ TEST(InstanceListener, RejectsMalformedLaunchesAndKeepsServing) {
       {"not JSON", frame_of("hello")},
       {"not an object", frame_of("[\"a\"]")},
       {"argument not a string", frame_of(R"({"args":["/bin/q",1],"cwd":"/"})")},
+      {"argument a wide integer", frame_of(R"({"args":["/bin/q",100000000000000000000],"cwd":"/"})")},
       {"cwd missing", frame_of(R"({"args":["/bin/q"]})")},
       {"invalid UTF-8", frame_of("{\"args\":[\"\xFF\"],\"cwd\":\"/\"}")},
       {"half a surrogate pair", frame_of(R"({"args":["\udc00"],"cwd":"/"})")},
+      {"NUL and junk after the object", frame_of(std::string(R"({"args":[],"cwd":"/"})") + '\0' + "junk")},
+      {"a second object", frame_of(R"({"args":[],"cwd":"/"} {})")},
       // Under the frame cap, and deep enough to exhaust any stack a recursive parser runs on.
       {"nested three million deep",
        frame_of("{\"args\":[" + std::string(3'000'000, '[') + std::string(3'000'000, ']') + "],\"cwd\":\"/\"}")},
