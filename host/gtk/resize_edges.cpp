@@ -39,13 +39,18 @@ struct EdgeHover {
 // 0, 1 or 2: before `low`, between, from `high` on.
 int band(double at, int low, int high) { return at < low ? 0 : at >= high ? 2 : 1; }
 
-std::optional<EdgeCursor> edge_at(GtkWidget* view, GdkWindow* event_window, double x, double y) {
+constexpr guint kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
+
+// While a button is held, a drag begun in the page (a text selection, an ink stroke) goes on over
+// the border and past it: the page keeps getting the pointer.
+std::optional<EdgeCursor> edge_at(GtkWidget* view, GdkWindow* event_window, double x, double y, guint state) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(view);
   if (event_window != gtk_widget_get_window(view) || !GTK_IS_WINDOW(toplevel) ||
-      !gtk_window_get_resizable(GTK_WINDOW(toplevel)))
+      !gtk_window_get_resizable(GTK_WINDOW(toplevel)) || (state & kButtons) != 0)
     return std::nullopt;
   int width = gtk_widget_get_allocated_width(view);
   int height = gtk_widget_get_allocated_height(view);
+  if (x < 0 || y < 0 || x >= width || y >= height) return std::nullopt;
   int row = band(y, kBorder, height - kBorder);
   int column = band(x, kBorder, width - kBorder);
   if (row == 1 && column == 1) return std::nullopt;
@@ -57,7 +62,7 @@ std::optional<EdgeCursor> edge_at(GtkWidget* view, GdkWindow* event_window, doub
 
 gboolean on_motion(GtkWidget* view, GdkEventMotion* event, gpointer data) {
   auto* hover = static_cast<EdgeHover*>(data);
-  std::optional<EdgeCursor> edge = edge_at(view, event->window, event->x, event->y);
+  std::optional<EdgeCursor> edge = edge_at(view, event->window, event->x, event->y, event->state);
   if (!edge) {
     if (hover->on_edge) gdk_window_set_cursor(event->window, hover->page_cursor.get());
     hover->on_edge = false;
@@ -76,7 +81,7 @@ gboolean on_motion(GtkWidget* view, GdkEventMotion* event, gpointer data) {
 
 gboolean on_press(GtkWidget* view, GdkEventButton* event, gpointer) {
   if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
-  std::optional<EdgeCursor> edge = edge_at(view, event->window, event->x, event->y);
+  std::optional<EdgeCursor> edge = edge_at(view, event->window, event->x, event->y, event->state);
   if (!edge) return FALSE;
   // Only the press itself starts a resize; the second and third press of a double click end here too.
   if (event->type == GDK_BUTTON_PRESS)

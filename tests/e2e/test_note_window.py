@@ -231,6 +231,20 @@ class ResizeEdgeTests(NoteWindowCase):
                 self.pointer("mousemove", x + w // 2, y + h // 2)
                 wait_until(lambda: not self.cursor().endswith("-resize"), "the page's own cursor back", limit=10)
 
+    def test_a_drag_begun_in_the_page_reaches_it_over_the_border_and_beyond(self):
+        # Such as a text selection or an ink stroke that runs off the note.
+        note_id, window = self.capture()
+        self.switch_to_note_page(note_id)
+        self.js("window.__moves = []; addEventListener('pointermove', (e) => __moves.push(e.clientX));")
+        x, y, w, h = absolute_geometry(self.env, window)
+        self.pointer("mousemove", x + w // 2, y + h // 2)
+        self.pointer("mousedown", 1)
+        for across in (w - 2, w + 30):
+            self.pointer("mousemove", x + across, y + h // 2)
+            wait_until(lambda: across in self.js("return __moves;"), f"the page's pointer at {across}", limit=10)
+        self.pointer("mouseup", 1)
+        self.assertEqual(absolute_geometry(self.env, window), (x, y, w, h))
+
     def test_a_drag_stops_at_the_smallest_size(self):
         note_id, window = self.capture()
         self.env.run(["xdotool", "windowmove", window, "300", "250"])
