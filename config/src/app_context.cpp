@@ -54,6 +54,8 @@ host::AppContext build_app_context() {
   context.capabilities = app_capabilities();
   context.assets = embedded_assets();
   context.default_window_icon = embedded_window_icon();
+  std::span<const host::Icon> others = embedded_other_window_icons();
+  context.other_window_icons.assign(others.begin(), others.end());
   return context;
 }
 

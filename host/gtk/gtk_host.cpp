@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app_commands.h"
 #include "host/gtk_backend.h"
@@ -42,15 +45,31 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), host);
 }
 
-// Every window shows the application's icon (the window manager's title bar, task switcher).
-void set_default_icon(const Icon& icon) {
-  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
+GObjectPtr<GdkPixbuf> icon_pixbuf(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return {};
   std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()),
                                                           &g_bytes_unref);
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                          static_cast<int>(icon.width), static_cast<int>(icon.height),
                                                          static_cast<int>(icon.width) * 4));
-  gtk_window_set_default_icon(pixbuf.get());
+}
+
+// Every window shows the application's icon (the window manager's title bar, task switcher, dock),
+// in each size there is, so none has to scale the one it shows.
+void set_default_icons(const AppContext& context) {
+  std::vector<const Icon*> icons{&context.default_window_icon};
+  for (const Icon& icon : context.other_window_icons) icons.push_back(&icon);
+  // GDK takes the sizes in order until one no longer fits into the window's icon property.
+  std::ranges::sort(icons, {}, &Icon::width);
+  std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
+  for (const Icon* icon : icons)
+    if (GObjectPtr<GdkPixbuf> pixbuf = icon_pixbuf(*icon)) pixbufs.push_back(std::move(pixbuf));
+  if (pixbufs.empty()) return;
+  // GTK keeps its own references and its own copy of the list.
+  std::unique_ptr<GList, decltype(&g_list_free)> list(nullptr, &g_list_free);
+  for (auto pixbuf = pixbufs.rbegin(); pixbuf != pixbufs.rend(); ++pixbuf)
+    list.reset(g_list_prepend(list.release(), pixbuf->get()));
+  gtk_window_set_default_icon_list(list.get());
 }
 
 bool has_automation_flag(const std::vector<std::string>& args) {
@@ -110,7 +129,7 @@ Result<void> GtkHost::init(AppShared& app) {
   // New windows never open here; those the opener may open go to the desktop, also after an await
   // has used up the click that asked for them.
   webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), TRUE);
-  set_default_icon(app.context.default_window_icon);
+  set_default_icons(app.context);
   add_app_commands(app.framework_commands);
   add_event_commands(app.framework_commands, subscriptions_);
   add_window_commands(app.framework_commands, *this);

@@ -17,7 +17,7 @@ void quick_capture(const host::HostHandle& handle, const host::Shortcut& shortcu
   // Neither outcome is reported: a failed save still opens the window, whose page then shows the
   // missing note; a failed build leaves the note for the board.
   (void)save_note(handle, note, std::nullopt);
-  (void)open_note_window(handle, id, std::nullopt, std::nullopt);
+  (void)open_note_window(handle, id, std::nullopt, std::nullopt, std::nullopt);
 }
 
 }  // namespace quillet

@@ -17,7 +17,9 @@ host::CommandReply open_note_window_command(host::CommandRequest& request) {
   if (!on_top) return host::CommandReply::error(on_top.error());
   host::Result<std::optional<Geo>> geo = read_optional_geo(request, "geo");
   if (!geo) return host::CommandReply::error(geo.error());
-  return reply_null(open_note_window(request.handle, id.value(), on_top.value(), geo.value()));
+  host::Result<std::optional<bool>> collapsed = read_optional_flag(request, "collapsed");
+  if (!collapsed) return host::CommandReply::error(collapsed.error());
+  return reply_null(open_note_window(request.handle, id.value(), on_top.value(), geo.value(), collapsed.value()));
 }
 
 }  // namespace quillet

@@ -4,7 +4,7 @@
 
 namespace quillet {
 
-// The open_note_window command: reads `id`, `alwaysOnTop` and `geo` in that order.
+// The open_note_window command: reads `id`, `alwaysOnTop`, `geo` and `collapsed` in that order.
 host::CommandReply open_note_window_command(host::CommandRequest& request);
 
 }  // namespace quillet

@@ -100,13 +100,19 @@ TEST(EmbeddedAssets, NoteAddressIsAnsweredWithTheEntryPage) {
   EXPECT_NE(served_text("/index.html").find("<title>Quillet</title>"), std::string::npos);
 }
 
-TEST(EmbeddedWindowIcon, Is32By32Rgba) {
-  const host::Icon icon = quillet::embedded_window_icon();
-  EXPECT_EQ(icon.width, 32u);
-  EXPECT_EQ(icon.height, 32u);
-  ASSERT_EQ(icon.rgba.size(), 4096u);
-  EXPECT_EQ(icon.rgba[3], 0);                         // transparent corner
-  EXPECT_EQ(icon.rgba[(16 * 32 + 12) * 4 + 3], 255);  // opaque note body
+TEST(EmbeddedWindowIcon, Is32By32RgbaAndComesInEveryOtherSizeToo) {
+  std::vector<host::Icon> icons{quillet::embedded_window_icon()};
+  for (const host::Icon& other : quillet::embedded_other_window_icons()) icons.push_back(other);
+  std::vector<std::uint32_t> sizes;
+  for (const host::Icon& icon : icons) {
+    SCOPED_TRACE(icon.width);
+    sizes.push_back(icon.width);
+    EXPECT_EQ(icon.height, icon.width);
+    ASSERT_EQ(icon.rgba.size(), std::size_t{icon.width} * icon.height * 4);
+    EXPECT_EQ(icon.rgba[3], 0);                                                             // transparent corner
+    EXPECT_EQ(icon.rgba[(icon.width / 2 * icon.width + icon.width * 3 / 8) * 4 + 3], 255);  // opaque note body
+  }
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{32, 16, 24, 48, 64, 128}));
 }
 
 }  // namespace

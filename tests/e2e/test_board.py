@@ -207,6 +207,25 @@ class TagFilterTests(BoardCase):
         self.assertEqual(self.chips(), ["All:chip on", "#home:chip"])
 
 
+class UnplacedOpenTests(BoardCase):
+    """A note opened from its card with no saved place (imported or synced) gets a window of its own shape."""
+
+    def before_launch(self):
+        self.seed([note("folded", "<p>Folded away</p>", collapsed=True), note("flat", "<p>Open flat</p>")])
+
+    def test_a_collapsed_note_opens_at_the_collapsed_height_and_an_expanded_one_at_the_full_size(self):
+        self.wait_for_text(".board-foot", "2 notes · saved only on this computer · quick capture Ctrl+Shift+N")
+        for title, size in (("Folded away", (320, 44)), ("Open flat", (320, 340))):
+            with self.subTest(title):
+                shown = set(harness.visible_windows(self.env, "Quillet note"))
+                self.js("Array.from(document.querySelectorAll('.card'))"
+                        "  .find((card) => card.querySelector('h3').textContent === args[0])"
+                        "  .querySelector('.mini').click();", title)
+                [window] = wait_until(lambda: set(harness.visible_windows(self.env, "Quillet note")) - shown,
+                                      "the note's window")
+                self.assertEqual(absolute_geometry(self.env, window)[2:], size)
+
+
 # Saved geometry (x, y, inner w, inner h) of the seeded notes; the layout map's order is its sorted keys.
 FIRST = {"x": 100, "y": 120, "w": 300, "h": 260, "open": True}
 CLOSED = {"x": 500, "y": 200, "w": 320, "h": 340, "open": False}

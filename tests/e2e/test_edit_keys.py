@@ -1,8 +1,9 @@
 """The editing keys of a note window, pressed as the X server delivers them: undo, redo, cut, copy, paste and
-select all in the editor, the tag field and a checklist item."""
+select all in the editor, the tag field and a checklist item, also while a non-Latin layout is active."""
 
 import unittest
 
+import keyboard_layout
 from test_note_window import NoteWindowCase, wait_until
 
 FIELDS = {
@@ -23,7 +24,18 @@ STEPS = [
 ]
 
 
+# What the same physical keys give in the Russian layout.
+RUSSIAN = {"z": "Cyrillic_ya", "y": "Cyrillic_en", "x": "Cyrillic_che", "c": "Cyrillic_es", "v": "Cyrillic_em",
+           "a": "Cyrillic_ef"}
+
+
 class EditKeyTests(NoteWindowCase):
+
+    def use_layout(self):
+        pass
+
+    def key(self, combination):
+        return combination
 
     def on_note_page(self):
         for handle in self.page.window_handles:
@@ -38,6 +50,7 @@ class EditKeyTests(NoteWindowCase):
 
     def test_each_key_in_each_field(self):
         _, window = self.capture()
+        self.use_layout()
         self.click(window, 60, 90)  # the note window has the keyboard
         self.on_note_page()
         self.js("document.querySelector('button[title=\"Add a checklist item\"]').click();")
@@ -48,9 +61,21 @@ class EditKeyTests(NoteWindowCase):
                 self.env.run(["xdotool", "type", "--delay", "20", "abc"])
                 wait_until(lambda: self.text(selector) == "abc", "the typed text")
                 for keys, expected in STEPS:
-                    self.env.run(["xdotool", "key", "--delay", "30", *keys])
+                    self.env.run(["xdotool", "key", "--delay", "30", *map(self.key, keys)])
                     wait_until(lambda: self.text(selector) == expected, f"{expected!r} after {' '.join(keys)}",
                                limit=10)
+
+
+class RussianLayoutEditKeyTests(EditKeyTests):
+    """us,ru with the Russian group locked: each key arrives with its Cyrillic value, as the user's keyboard sends it."""
+
+    def use_layout(self):
+        # Once the program is connected: the X server goes back to its own keymap when its last client leaves.
+        self.assertEqual(keyboard_layout.use_layouts(self.env, "us,ru", 1), 1)
+
+    def key(self, combination):
+        *modifiers, key = combination.split("+")
+        return "+".join([*modifiers, RUSSIAN.get(key, key)])
 
 
 if __name__ == "__main__":

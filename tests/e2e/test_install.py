@@ -3,6 +3,7 @@ alone: the note file type, the desktop entry that opens such files, and `gio ope
 
 import filecmp
 import os
+import re
 import shlex
 import struct
 import subprocess
@@ -104,6 +105,29 @@ class InstallTests(InstallCase):
             out = self.env.run(["gio", "info", "-a", "standard::content-type", self.note_file(name)])
             self.assertIn("standard::content-type: " + NOTE_TYPE, out, name)
         self.assertIn(f"Default application for “{NOTE_TYPE}”: {ENTRY}", self.env.run(["gio", "mime", NOTE_TYPE]))
+
+    def test_outside_a_desktop_environment_xdg_mime_types_a_note_file_and_names_quillet_for_it(self):
+        # xdg-open's own path when no desktop environment is named: xdg-mime's generic answers.
+        generic = {k: v for k, v in self.env.env.items() if k not in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION")}
+        for name in ("Trip.quillet", "OLD NOTES.QUILLET"):
+            found = subprocess.run(["xdg-mime", "query", "filetype", self.note_file(name)], env=generic,
+                                   capture_output=True, text=True, check=True).stdout
+            self.assertEqual(found.strip(), NOTE_TYPE, name)
+        default = subprocess.run(["xdg-mime", "query", "default", NOTE_TYPE], env=generic, capture_output=True,
+                                 text=True, check=True).stdout
+        self.assertEqual(default.strip(), ENTRY)
+
+    def test_the_programs_windows_carry_the_entrys_window_class_and_the_icon_in_several_sizes(self):
+        with open(os.path.join(self.prefix, "share", "applications", ENTRY)) as text:
+            keys = dict(line.rstrip("\n").split("=", 1) for line in text if "=" in line)
+        program = self.env.start([self.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.kill_group, program)
+        board = harness.find_window(self.env, "Quillet")
+        # WM_CLASS is "instance", "class": docks group the windows under the entry whose StartupWMClass is the class.
+        window_class = re.findall(r'"([^"]*)"', self.env.run(["xprop", "-id", board, "WM_CLASS"]))[1]
+        self.assertEqual(keys.get("StartupWMClass"), window_class)
+        icons = re.findall(r"Icon \((\d+) x (\d+)\)", self.env.run(["xprop", "-id", board, "_NET_WM_ICON"]))
+        self.assertEqual(sorted({int(w) for w, h in icons if w == h}), [16, 24, 32, 48, 64, 128])
 
     def test_gio_open_starts_the_installed_program_with_the_files_import_preview(self):
         trip = self.note_file("Trip.quillet")

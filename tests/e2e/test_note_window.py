@@ -8,6 +8,7 @@ import time
 import unittest
 
 import harness
+import x11_cursor
 from test_app import QUILLET, DrivenCase, wait_until
 
 
@@ -167,6 +168,93 @@ class NoteWindowTests(NoteWindowCase):
             self.press("OK")
         wait_until(lambda: self.notes() == [], "the note to be deleted")
         wait_until(lambda: not harness.visible_windows(self.env, "Quillet note"), "the window to go")
+
+
+# Drags with the mouse on the window's border: where the press is (from the window's width and height), how far
+# the pointer then goes, the cursor shown there, and how (x, y, width, height) change.
+RESIZE_DRAGS = [
+    ("bottom-right corner", lambda w, h: (w - 1, h - 1), (60, 40), "se-resize", (0, 0, 60, 40)),
+    ("right edge", lambda w, h: (w - 2, h // 2), (30, 0), "e-resize", (0, 0, 30, 0)),
+    ("bottom edge", lambda w, h: (w // 2, h - 1), (0, 25), "s-resize", (0, 0, 0, 25)),
+    ("left edge", lambda w, h: (0, h // 2), (-20, 0), "w-resize", (-20, 0, 20, 0)),
+    ("top edge", lambda w, h: (w // 2, 1), (0, -15), "n-resize", (0, -15, 0, 15)),
+    ("top-left corner", lambda w, h: (1, 1), (10, 10), "nw-resize", (10, 10, -10, -10)),
+    ("top-right corner", lambda w, h: (w - 1, 2), (15, -10), "ne-resize", (0, -10, 15, 10)),
+    ("bottom-left corner", lambda w, h: (2, h - 2), (-10, 10), "sw-resize", (-10, 0, 10, 10)),
+]
+
+
+class ResizeEdgeTests(NoteWindowCase):
+    """The borderless note window resized by its edges and corners with the mouse, under a window manager."""
+
+    def before_launch(self):
+        self.addCleanup(harness.kill_group, harness.start_window_manager(self.env))
+
+    def pointer(self, *args):
+        self.env.run(["xdotool", *map(str, args)])
+
+    def cursor(self):
+        return x11_cursor.cursor_name(self.env.xvfb.display)
+
+    def drag(self, window, start, end):
+        """Presses at `start`, moves a pixel at a time until the window changes (the window manager has taken the
+        drag over), then on to `end`, and lets go there."""
+        before = absolute_geometry(self.env, window)
+        self.pointer("mousedown", 1)
+        sign = [(b > a) - (b < a) for a, b in zip(start, end)]
+        step = 0
+        while absolute_geometry(self.env, window) == before:
+            step += 1
+            self.assertLess(step, 100, "the window never changed")
+            self.pointer("mousemove", start[0] + sign[0] * step, start[1] + sign[1] * step)
+        self.pointer("mousemove", *end)
+        self.pointer("mouseup", 1)
+
+    def test_each_edge_and_corner_resizes_with_its_cursor_and_the_size_is_saved(self):
+        note_id, window = self.capture()
+        self.env.run(["xdotool", "windowmove", window, "300", "250"])
+        wait_until(lambda: absolute_geometry(self.env, window)[:2] == (300, 250), "the window at its place")
+        for name, grab, (dx, dy), cursor, change in RESIZE_DRAGS:
+            with self.subTest(name):
+                x, y, w, h = absolute_geometry(self.env, window)
+                # From inside the note onto the border: the page's cursor gives way to the edge's.
+                self.pointer("mousemove", x + w // 2, y + h // 2)
+                gx, gy = grab(w, h)
+                self.pointer("mousemove", x + gx, y + gy)
+                wait_until(lambda: self.cursor() == cursor, f"the {cursor} cursor", limit=10)
+                self.drag(window, (x + gx, y + gy), (x + gx + dx, y + gy + dy))
+                expected = tuple(a + b for a, b in zip((x, y, w, h), change))
+                wait_until(lambda: absolute_geometry(self.env, window) == expected, f"the window at {expected}",
+                           limit=10)
+                wait_until(lambda: self.layout()[note_id] == dict(zip("xywh", expected), open=True),
+                           "the new geometry in layout.json", limit=10)
+                self.pointer("mousemove", x + w // 2, y + h // 2)
+                wait_until(lambda: not self.cursor().endswith("-resize"), "the page's own cursor back", limit=10)
+
+    def test_a_drag_begun_in_the_page_reaches_it_over_the_border_and_beyond(self):
+        # Such as a text selection or an ink stroke that runs off the note.
+        note_id, window = self.capture()
+        self.switch_to_note_page(note_id)
+        self.js("window.__moves = []; addEventListener('pointermove', (e) => __moves.push(e.clientX));")
+        x, y, w, h = absolute_geometry(self.env, window)
+        self.pointer("mousemove", x + w // 2, y + h // 2)
+        self.pointer("mousedown", 1)
+        for across in (w - 2, w + 30):
+            self.pointer("mousemove", x + across, y + h // 2)
+            wait_until(lambda: across in self.js("return __moves;"), f"the page's pointer at {across}", limit=10)
+        self.pointer("mouseup", 1)
+        self.assertEqual(absolute_geometry(self.env, window), (x, y, w, h))
+
+    def test_a_drag_stops_at_the_smallest_size(self):
+        note_id, window = self.capture()
+        self.env.run(["xdotool", "windowmove", window, "300", "250"])
+        wait_until(lambda: absolute_geometry(self.env, window)[:2] == (300, 250), "the window at its place")
+        x, y, w, h = absolute_geometry(self.env, window)
+        self.pointer("mousemove", x + w - 1, y + h - 1)
+        self.drag(window, (x + w - 1, y + h - 1), (x, y))
+        wait_until(lambda: absolute_geometry(self.env, window) == (x, y, 220, 44), "the smallest window", limit=10)
+        wait_until(lambda: self.layout()[note_id] == {"x": x, "y": y, "w": 220, "h": 44, "open": True},
+                   "the smallest size in layout.json", limit=10)
 
 
 if __name__ == "__main__":

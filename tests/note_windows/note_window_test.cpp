@@ -41,6 +41,22 @@ TEST(NoteWindowTest, NewWindowWithoutGeometryShowsAtOnceWithTheNoteWindowOptions
   EXPECT_TRUE(op_kinds(*test->record, "note-n18a3f").empty());
 }
 
+TEST(NoteWindowTest, ACollapsedNoteWithoutGeometryOpensAsHighAsItsBar) {
+  const std::pair<const char*, double> cases[] = {{R"({"id": "a", "collapsed": true})", 44},
+                                                  {R"({"id": "a", "collapsed": false})", 340},
+                                                  {R"({"id": "a", "collapsed": null})", 340}};
+  for (const auto& [args, height] : cases) {
+    SCOPED_TRACE(args);
+    auto test = testing::make_test_app();
+    ASSERT_EQ(call(test->handle, "open_note_window", args).text, "null");
+    ASSERT_EQ(test->record->built.size(), 1u);
+    EXPECT_EQ(test->record->built[0].options.width, 320);
+    EXPECT_EQ(test->record->built[0].options.height, height);
+    EXPECT_EQ(test->record->built[0].options.min_height, 44);
+    EXPECT_TRUE(test->record->built[0].options.visible);
+  }
+}
+
 TEST(NoteWindowTest, GeometryIsAppliedToTheHiddenWindowBeforeItShows) {
   for (const char* args :
        {R"({"id": "a", "alwaysOnTop": true, "geo": {"x": -5, "y": 7, "w": 640, "h": 680, "open": true}})",
@@ -88,6 +104,8 @@ TEST(NoteWindowTest, FailuresOpenNothing) {
       {R"({"id": "a", "geo": {"x": 10.5, "y": 0, "w": 1, "h": 1}})", nullptr},
       {R"({"id": "a", "geo": [0, 0, -1, 1]})", nullptr},
       {R"({"id": "a", "geo": "0,0,1,1"})", nullptr},
+      {R"({"id": "a", "collapsed": 1})",
+       "invalid args `collapsed` for command `open_note_window`: invalid type integer, expected a boolean"},
   };
   for (const auto& [args, text] : cases) {
     SCOPED_TRACE(args);

@@ -32,13 +32,13 @@ describe('bridge with the desktop host', () => {
     const bridge = installFakeBridge();
     await saveNote(note);
     await deleteNote('n1');
-    await openNoteWindow(note);
+    await openNoteWindow({ ...note, collapsed: true });
     await openNoteWindowAt(note, { x: 1, y: 2, w: 300, h: 200 });
     await setLayoutEntry('n1', { open: false, x: 1, y: 2, w: 3, h: 4 } as never, true);
     expect(vi.mocked(bridge.invoke).mock.calls).toStrictEqual([
       ['save_note', { note, source: WINDOW_SOURCE_ID }, undefined],
       ['delete_note', { id: 'n1' }, undefined],
-      ['open_note_window', { id: 'n1', alwaysOnTop: true }, undefined],
+      ['open_note_window', { id: 'n1', alwaysOnTop: true, collapsed: true }, undefined],
       ['open_note_window', { id: 'n1', alwaysOnTop: true, geo: { x: 1, y: 2, w: 300, h: 200 } }, undefined],
       ['set_layout_entry', { id: 'n1', entry: { x: 1, y: 2, w: 3, h: 4, open: true } }, undefined],
     ]);

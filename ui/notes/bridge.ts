@@ -62,6 +62,8 @@ export async function openNoteWindowAt(note: Note, geo?: Geometry): Promise<void
   if (hasNativeHost()) {
     const args: Record<string, unknown> = { id: note.id, alwaysOnTop: note.pinned };
     if (geo) args.geo = geo;
+    // Without a saved place, the window of a collapsed note opens as high as its bar.
+    if (note.collapsed) args.collapsed = true;
     await invokeNative('open_note_window', args);
     return;
   }

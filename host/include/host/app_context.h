@@ -93,6 +93,8 @@ struct AppContext {
   AssetTable assets;
   PackageInfo package;
   Icon default_window_icon;
+  // The same icon in other sizes, for window managers and docks that show it smaller or larger.
+  std::vector<Icon> other_window_icons;
 };
 
 // "*" in the pattern matches any run of characters; everything else matches itself.
