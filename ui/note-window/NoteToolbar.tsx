@@ -34,13 +34,20 @@ export function NoteToolbar({ hidden, ink, onFormat, onAddItem }: NoteToolbarPro
           key={command}
           className="tb"
           title={title}
+          aria-label={title}
           onMouseDown={keepFocus}
           onClick={() => onFormat(command)}
         >
           {label}
         </button>
       ))}
-      <button type="button" className="tb" title="Add a checklist item" onClick={onAddItem}>
+      <button
+        type="button"
+        className="tb"
+        title="Add a checklist item"
+        aria-label="Add a checklist item"
+        onClick={onAddItem}
+      >
         ☑
       </button>
       <span className="sep" />
@@ -48,6 +55,7 @@ export function NoteToolbar({ hidden, ink, onFormat, onAddItem }: NoteToolbarPro
         type="button"
         className={onClass(ink.inkMode === 'pen')}
         title="Pen (draw or write by hand)"
+        aria-label="Pen (draw or write by hand)"
         onClick={() => ink.toggleMode('pen')}
       >
         ✎
@@ -56,11 +64,19 @@ export function NoteToolbar({ hidden, ink, onFormat, onAddItem }: NoteToolbarPro
         type="button"
         className={onClass(ink.inkMode === 'erase')}
         title="Eraser (removes whole strokes)"
+        aria-label="Eraser (removes whole strokes)"
         onClick={() => ink.toggleMode('erase')}
       >
         ⌫
       </button>
-      <button type="button" className="tb" title="Undo last ink change" disabled={!ink.canUndo} onClick={ink.undoInk}>
+      <button
+        type="button"
+        className="tb"
+        title="Undo last ink change"
+        aria-label="Undo last ink change"
+        disabled={!ink.canUndo}
+        onClick={ink.undoInk}
+      >
         ↶
       </button>
     </div>
