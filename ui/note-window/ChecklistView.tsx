@@ -2,6 +2,7 @@ import type { KeyboardEvent } from 'react';
 
 import type { ChecklistItem } from '../notes/model';
 import { checkFieldId } from './checklistEdits';
+import { GlyphButton } from './GlyphButton';
 
 interface ChecklistViewProps {
   items: readonly ChecklistItem[];
@@ -44,15 +45,9 @@ export function ChecklistView({ items, onToggle, onText, onRemove, onAdd, onRemo
             onChange={(event) => onText(item.id, event.target.value)}
             onKeyDown={(event) => onKeyDown(event, item.id)}
           />
-          <button
-            type="button"
-            className="ico small"
-            title="Remove item"
-            aria-label="Remove item"
-            onClick={() => onRemove(item.id)}
-          >
+          <GlyphButton className="ico small" title="Remove item" onClick={() => onRemove(item.id)}>
             ×
-          </button>
+          </GlyphButton>
         </li>
       ))}
     </ul>

@@ -52,8 +52,11 @@ export function useEditorFocus(editorRef: RefObject<HTMLElement | null>, note: N
 // eraser mode the ink layer takes every press, and the editor and the checklist keep theirs.
 export function caretOnBodyPress(event: MouseEvent<HTMLElement>, editor: HTMLElement | null): void {
   const content = editor?.parentElement;
+  const body = event.currentTarget;
   if (!editor || !content || event.button !== 0) return;
-  if (event.target !== event.currentTarget && event.target !== content) return;
+  if (event.target !== body && event.target !== content) return;
+  // A press on the body's scrollbar stays the scrollbar's.
+  if (event.clientX - body.getBoundingClientRect().left >= body.clientWidth) return;
   const laidOut = Array.from(content.children).filter((child) => !(child instanceof HTMLCanvasElement));
   const contentBottom = Math.max(...laidOut.map((child) => child.getBoundingClientRect().bottom));
   if (event.clientY < contentBottom) return;
