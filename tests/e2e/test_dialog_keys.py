@@ -65,7 +65,7 @@ class DialogKeyTests(DialogCase):
 
         # Enter answers with the focused button.
         self.ask_to_delete(window, "button[title='Delete note']")
-        self.keys(window, "Tab", "Return")
+        self.keys(window, "Tab", "Return", wait=False)
         wait_until(lambda: self.stored_notes() == [], "the note deleted by OK")
 
     def test_the_about_and_coming_soon_dialogs_take_the_keyboard(self):

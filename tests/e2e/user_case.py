@@ -17,6 +17,16 @@ return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
 """
 
 
+# How many key presses the page has taken; it starts counting at the first call.
+KEYS_SEEN = """
+if (window.keysSeen === undefined) {
+  window.keysSeen = 0;
+  window.addEventListener('keydown', () => window.keysSeen++, true);
+}
+return window.keysSeen;
+"""
+
+
 class UserCase(BoardCase):
 
     def xdotool(self, *args):
@@ -27,10 +37,14 @@ class UserCase(BoardCase):
         x, y = wait_until(lambda: self.js(CENTRE, selector, text), f"{selector} {text or ''}")
         self.xdotool("mousemove", "--window", window, str(x), str(y), *(["click", "1"] if click else []))
 
-    def keys(self, window, *names):
-        """Presses the keys in turn with the window holding the keyboard."""
+    def keys(self, window, *names, wait=True):
+        """Presses the keys in turn with the window holding the keyboard; unless told not to wait (a key that ends
+        the page), returns once the page has handled them, so that what it shows next is their outcome."""
+        before = self.js(KEYS_SEEN) if wait else 0
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--delay", "40", *names)
+        if wait:
+            wait_until(lambda: self.js(KEYS_SEEN) >= before + len(names), f"the page to take {' '.join(names)}")
 
     def focused(self):
         return self.js(FOCUSED)
