@@ -149,7 +149,7 @@ describe('note window in Chromium', () => {
     assert.equal(await page.getByRole('alertdialog').textContent(), "Delete this note? This can't be undone.CancelOK");
     await page.getByRole('button', { name: 'Cancel' }).click();
     await page.getByTitle('Delete note').click();
-    await page.getByRole('button', { name: 'OK' }).click();
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
     await page.waitForFunction((key) => localStorage.getItem(key) === '[]', NOTES_KEY);
     await page.close();
   });

@@ -201,6 +201,19 @@ def click_text(session, selector, text):
     raise AssertionError(f"no {selector} {text!r}")
 
 
+def switch_to_note_page(session, note_id):
+    """Points the session at the page of the note's window once it shows its bar."""
+    def found():
+        for handle in session.window_handles:
+            session.switch_to.window(handle)
+            if session.execute_script("return location.search === arguments[0] && "
+                                      "!!document.querySelector('.note-bar');", "?note=" + note_id):
+                return True
+        return False
+
+    wait_until(found, f"the page of {note_id}")
+
+
 class PageError(Exception):
     def __init__(self, text, kind):
         super().__init__(text)

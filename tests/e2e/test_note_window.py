@@ -27,6 +27,19 @@ def absolute_geometry(environment, window_id):
     return tuple(int(re.search(re.escape(name) + r":\s+(-?\d+)", out).group(1)) for name in fields)
 
 
+# `active`: the focused element; the editor has it, with the caret after all of its text.
+FOCUS_IS = "const active = document.activeElement;"
+CARET_AT_END = """
+const editor = document.querySelector('.editor');
+const caret = getSelection();
+if (active !== editor || !caret.isCollapsed || !editor.contains(caret.focusNode)) return false;
+const after = document.createRange();
+after.setStart(caret.focusNode, caret.focusOffset);
+after.setEnd(editor, editor.childNodes.length);
+return after.toString() === '';
+"""
+
+
 class NoteWindowCase(DrivenCase):
     """Quick capture opens the window; the pointer and keys come from xdotool, as a user's would."""
 
@@ -46,16 +59,7 @@ class NoteWindowCase(DrivenCase):
         self.env.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
 
     def switch_to_note_page(self, note_id):
-        """Points the WebDriver session at the note's page once it shows its bar."""
-        def found():
-            for handle in self.page.window_handles:
-                self.page.switch_to.window(handle)
-                if self.page.execute_script("return location.search === arguments[0] && "
-                                            "!!document.querySelector('.note-bar');", "?note=" + note_id):
-                    return True
-            return False
-
-        wait_until(found, f"the page of {note_id}")
+        harness.switch_to_note_page(self.page, note_id)
 
     def capture(self):
         self.env.run(["xdotool", "key", "ctrl+shift+n"])
@@ -90,6 +94,29 @@ class NoteWindowTests(NoteWindowCase):
         self.env.run(["xdotool", "type", "--delay", "5", " then more"])
         wait_until(lambda: "first then more" in self.notes()[0]["html"], "the keys typed after the bar click")
         self.assertEqual(self.notes()[0]["id"], note_id)
+
+    def test_a_press_on_the_body_below_the_content_puts_the_caret_at_the_end_of_the_text(self):
+        note_id, window = self.capture()
+        self.env.run(["xdotool", "type", "--delay", "5", "Milk"])
+        wait_until(lambda: "Milk" in self.notes()[0]["html"], "the typed text")
+        self.switch_to_note_page(note_id)
+        self.press("Add a checklist item")
+        wait_until(lambda: self.js(FOCUS_IS + "return active.classList.contains('check-text');"), "the item's field")
+        below = self.js("const list = document.querySelector('.checklist').getBoundingClientRect();"
+                        "const body = document.querySelector('.note-body').getBoundingClientRect();"
+                        "return Math.round((list.bottom + body.bottom) / 2);")
+
+        self.click(window, 60, below)
+        wait_until(lambda: self.js(FOCUS_IS + CARET_AT_END), "the caret at the end of the text")
+        self.env.run(["xdotool", "type", "--delay", "5", " and eggs"])
+        wait_until(lambda: "Milk and eggs" in self.notes()[0]["html"], "the text typed after the press")
+
+        # With the pen on the press draws, and the caret stays where it was.
+        self.press("Pen (draw or write by hand)")
+        self.js("document.querySelector('.check-text').focus();")
+        self.click(window, 60, below)
+        wait_until(lambda: len(self.notes()[0]["strokes"]) == 1, "the dot drawn by the press")
+        self.assertTrue(self.js(FOCUS_IS + "return active.classList.contains('check-text');"))
 
     def test_close_button_keeps_the_geometry_for_the_next_start(self):
         note_id, window = self.capture()

@@ -1,3 +1,5 @@
+import { useRef } from 'react';
+
 import { openExternalUrl } from '../account/openExternal';
 import {
   ABOUT_COPYRIGHT,
@@ -8,7 +10,6 @@ import {
   PUBLISHER_SITE_LABEL,
   PUBLISHER_SITE_URL,
 } from '../shell/shell';
-import { useEscapeKey } from '../shell/useEscapeKey';
 import { Modal } from './Modal';
 
 export interface AboutDialogProps {
@@ -16,10 +17,9 @@ export interface AboutDialogProps {
 }
 
 export function AboutDialog({ onClose }: AboutDialogProps) {
-  useEscapeKey(onClose);
-
+  const close = useRef<HTMLButtonElement>(null);
   return (
-    <Modal role="dialog" labelledBy="about-title" onClose={onClose}>
+    <Modal role="dialog" labelledBy="about-title" first={close} onClose={onClose}>
       <img src="/quillet-icon.png" width={56} height={56} alt="" />
       <h2 id="about-title">{APP_NAME}</h2>
       <p className="muted">Version {APP_VERSION}</p>
@@ -31,7 +31,7 @@ export function AboutDialog({ onClose }: AboutDialogProps) {
           {PUBLISHER_SITE_LABEL}
         </button>
       </p>
-      <button type="button" className="btn" onClick={onClose}>
+      <button ref={close} type="button" className="btn" onClick={onClose}>
         Close
       </button>
     </Modal>

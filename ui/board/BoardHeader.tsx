@@ -1,4 +1,4 @@
-import type { ReactNode, RefObject } from 'react';
+import { useCallback, useState, type ReactNode, type RefObject } from 'react';
 
 import { APP_NAME } from '../shell/shell';
 import { newNoteTitle, type ComingSoonKind } from './boardTexts';
@@ -24,9 +24,22 @@ export interface BoardHeaderProps {
   children?: ReactNode;
 }
 
+type MenuName = 'export' | 'import';
+
+// One header menu is open at a time: opening one closes the other, and a menu closes only itself.
+function useOpenMenu() {
+  const [openMenu, setOpenMenu] = useState<MenuName | null>(null);
+  const changeFor = useCallback(
+    (name: MenuName) => (open: boolean) => setOpenMenu((current) => (open ? name : current === name ? null : current)),
+    [],
+  );
+  return { openMenu, changeFor };
+}
+
 export function BoardHeader(props: BoardHeaderProps) {
   const { search, onSearch, searchRef, shortcut, onNewNote, exportDisabled, exportEntries, onExport } = props;
   const { onPickFile, onComingSoon, onAbout, children } = props;
+  const { openMenu, changeFor } = useOpenMenu();
   return (
     <header className="board-top">
       <img src="/quillet-icon.png" width={30} height={30} alt="" />
@@ -49,6 +62,8 @@ export function BoardHeader(props: BoardHeaderProps) {
       <HeaderMenu
         label="Export ▾"
         disabled={exportDisabled}
+        open={openMenu === 'export' && !exportDisabled}
+        onOpenChange={changeFor('export')}
         items={exportEntries.map((entry) => ({
           label: entry.label,
           disabled: entry.disabled,
@@ -57,6 +72,8 @@ export function BoardHeader(props: BoardHeaderProps) {
       />
       <HeaderMenu
         label="Import ▾"
+        open={openMenu === 'import'}
+        onOpenChange={changeFor('import')}
         items={[
           { label: 'From a Quillet file…', onSelect: onPickFile },
           { label: 'From Mac Stickies…', onSelect: () => onComingSoon('mac') },

@@ -202,6 +202,48 @@ describe('board view', () => {
     expect(button('Import ▾').getAttribute('aria-expanded')).toBe('false');
   });
 
+  it('opens one menu at a time, moves through it with the keys and closes on Escape or a press outside', async () => {
+    await openBoard(installBoardHost([note('a')]));
+    const focusedText = () => document.activeElement?.textContent;
+    const key = async (name: string) => {
+      await act(async () => {
+        fireEvent.keyDown(document.activeElement!, { key: name });
+      });
+    };
+    await click(button('Export ▾'));
+    // The second entry is disabled while nothing is filtered, so the keys pass it by.
+    expect(focusedText()).toBe('All notes (1)…');
+    await key('ArrowDown');
+    expect(focusedText()).toBe('All notes (1)…');
+
+    await click(button('Import ▾'));
+    expect(screen.getAllByRole('menu').map((menu) => menu.getAttribute('aria-label'))).toEqual(['Import ▾']);
+    expect(button('Export ▾').getAttribute('aria-expanded')).toBe('false');
+    const moves = [];
+    for (const name of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'End', 'Home', 'ArrowUp']) {
+      await key(name);
+      moves.push(focusedText());
+    }
+    expect(moves).toEqual([
+      'From Mac Stickies…',
+      'From Windows Sticky Notes…',
+      'From a Quillet file…',
+      'From Windows Sticky Notes…',
+      'From a Quillet file…',
+      'From Windows Sticky Notes…',
+    ]);
+    await key('Escape');
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(focusedText()).toBe('Import ▾');
+
+    await key('ArrowUp');
+    expect(focusedText()).toBe('From Windows Sticky Notes…');
+    await act(async () => {
+      fireEvent.pointerDown(document.querySelector('.board-foot')!);
+    });
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+
   it.each([
     ['a cancel', () => Promise.resolve(null), null],
     [
@@ -554,7 +596,7 @@ describe('board windows and notes', () => {
   it('opens a note at its saved place even when it was closed, else where the host chooses', async () => {
     const host = installBoardHost([note('closed'), note('new')], { closed: layout.closed });
     await openBoard(host);
-    await click(screen.getAllByRole('button', { name: 'Open' })[0]!);
+    await click(screen.getByRole('button', { name: 'Open “closed”' }));
     await act(async () => {
       fireEvent.doubleClick(document.querySelectorAll('.card')[1]!);
     });

@@ -1,4 +1,6 @@
 // The dialog of the file being imported: what it holds, or why it cannot be imported.
+import { useRef } from 'react';
+
 import { previewHeading, previewMoreLine, previewTitles, renamedSentence } from './boardTexts';
 import type { ImportDialogState } from './importFiles';
 import { Modal } from './Modal';
@@ -10,13 +12,15 @@ export interface ImportDialogProps {
 }
 
 export function ImportDialog({ dialog, onImport, onClose }: ImportDialogProps) {
+  // The file was chosen or opened to be imported: Enter imports it, Escape cancels.
+  const first = useRef<HTMLButtonElement>(null);
   if (dialog.kind === 'error') {
     return (
-      <Modal role="alertdialog" onClose={onClose}>
+      <Modal role="alertdialog" first={first} shows={dialog} onClose={onClose}>
         <h2>Can't import that file</h2>
         {dialog.fileName !== '' && <p className="muted">{dialog.fileName}</p>}
         <p>{dialog.message}</p>
-        <button type="button" className="btn" onClick={onClose}>
+        <button ref={first} type="button" className="btn" onClick={onClose}>
           OK
         </button>
       </Modal>
@@ -26,7 +30,7 @@ export function ImportDialog({ dialog, onImport, onClose }: ImportDialogProps) {
   const more = previewMoreLine(plan);
   const renamed = renamedSentence(plan.renamedCount);
   return (
-    <Modal boxClass="modal left" role="dialog" labelledBy="imp-title" onClose={onClose}>
+    <Modal boxClass="modal left" role="dialog" labelledBy="imp-title" first={first} shows={dialog} onClose={onClose}>
       <h2 id="imp-title">{previewHeading(plan.count)}</h2>
       <p className="muted">From {dialog.fileName}</p>
       <ul className="preview-list">
@@ -37,7 +41,7 @@ export function ImportDialog({ dialog, onImport, onClose }: ImportDialogProps) {
       </ul>
       {renamed && <p className="muted">{renamed}</p>}
       <div className="update-actions">
-        <button type="button" className="btn primary" onClick={onImport}>
+        <button ref={first} type="button" className="btn primary" onClick={onImport}>
           Import
         </button>
         <button type="button" className="btn" onClick={onClose}>

@@ -45,10 +45,17 @@ export const NoteCard = memo(function NoteCard({ note, onOpen, onDelete }: NoteC
       {note.strokes.length > 0 && <InkThumbnail strokes={note.strokes} width={THUMB_WIDTH} height={THUMB_HEIGHT} />}
       <div className="card-foot">
         <span className="card-tags">{tags}</span>
-        <button type="button" className="mini" onClick={() => onOpen(note)}>
+        {/* Every card has the same two buttons: their names say whose they are. */}
+        <button type="button" className="mini" aria-label={`Open “${title}”`} onClick={() => onOpen(note)}>
           Open
         </button>
-        <button type="button" className="mini" title="Delete note" onClick={() => onDelete(note)}>
+        <button
+          type="button"
+          className="mini"
+          title="Delete note"
+          aria-label={`Delete “${title}”`}
+          onClick={() => onDelete(note)}
+        >
           Delete
         </button>
       </div>

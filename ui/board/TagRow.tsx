@@ -10,7 +10,12 @@ export function TagRow({ tags, selected, onSelect }: TagRowProps) {
   const chipClass = (on: boolean) => (on ? 'chip on' : 'chip');
   return (
     <nav className="tag-row" aria-label="Tags">
-      <button type="button" className={chipClass(selected === null)} onClick={() => onSelect(null)}>
+      <button
+        type="button"
+        className={chipClass(selected === null)}
+        aria-pressed={selected === null}
+        onClick={() => onSelect(null)}
+      >
         All
       </button>
       {tags.map((tag) => (
@@ -18,6 +23,7 @@ export function TagRow({ tags, selected, onSelect }: TagRowProps) {
           key={tag}
           type="button"
           className={chipClass(tag === selected)}
+          aria-pressed={tag === selected}
           onClick={() => onSelect(tag === selected ? null : tag)}
         >
           #{tag}

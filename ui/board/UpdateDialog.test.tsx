@@ -121,6 +121,8 @@ describe('the offer', () => {
       ['Install update', false],
       ['Later', false],
     ]);
+    // It comes unasked: a key meant for something else puts it off rather than restart the program.
+    expect(document.activeElement?.textContent).toBe('Later');
     // Neither the backdrop nor Escape closes it.
     fireEvent.click(container.querySelector('.modal-backdrop')!);
     fireEvent.keyDown(window, { key: 'Escape' });

@@ -1,8 +1,9 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 
 import { checkForUpdate, hasNativeHost, installUpdate, restartApp } from '../host';
 import type { UpdateInfo, UpdateProgress } from '../host';
 import { APP_NAME } from '../shell/shell';
+import { Modal } from './Modal';
 import { updateErrorText } from './updateErrorText';
 
 export interface UpdateDialogProps {
@@ -18,6 +19,8 @@ export function UpdateDialog({ onBeforeRelaunch }: UpdateDialogProps) {
   const [installing, setInstalling] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useState<string | null>(null);
+  // The offer comes unasked, perhaps while the user types: a stray Enter puts it off rather than restart.
+  const later = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     if (!hasNativeHost()) return;
@@ -57,26 +60,25 @@ export function UpdateDialog({ onBeforeRelaunch }: UpdateDialogProps) {
   };
 
   return (
-    <div className="modal-backdrop" role="presentation">
-      <div className="modal" role="dialog" aria-labelledby="update-title" aria-modal="true">
-        <h2 id="update-title">Update available</h2>
-        <p>
-          {APP_NAME} {update.version} is ready to install.
-        </p>
-        {update.body ? <p className="muted">{update.body}</p> : null}
-        {status !== null ? <p>{status}</p> : null}
-        {error !== null ? <p className="update-error">{error}</p> : null}
-        <div className="update-actions">
-          <button type="button" className="btn" disabled={installing} onClick={() => void install()}>
-            {installing ? 'Installing…' : 'Install update'}
+    // Neither the backdrop nor Escape puts the offer off.
+    <Modal role="dialog" labelledBy="update-title" first={later}>
+      <h2 id="update-title">Update available</h2>
+      <p>
+        {APP_NAME} {update.version} is ready to install.
+      </p>
+      {update.body ? <p className="muted">{update.body}</p> : null}
+      {status !== null ? <p>{status}</p> : null}
+      {error !== null ? <p className="update-error">{error}</p> : null}
+      <div className="update-actions">
+        <button type="button" className="btn" disabled={installing} onClick={() => void install()}>
+          {installing ? 'Installing…' : 'Install update'}
+        </button>
+        {installing ? null : (
+          <button ref={later} type="button" className="btn" onClick={() => setUpdate(null)}>
+            Later
           </button>
-          {installing ? null : (
-            <button type="button" className="btn" onClick={() => setUpdate(null)}>
-              Later
-            </button>
-          )}
-        </div>
+        )}
       </div>
-    </div>
+    </Modal>
   );
 }

@@ -2,6 +2,7 @@ import type { KeyboardEvent } from 'react';
 
 import type { ChecklistItem } from '../notes/model';
 import { checkFieldId } from './checklistEdits';
+import { GlyphButton } from './GlyphButton';
 
 interface ChecklistViewProps {
   items: readonly ChecklistItem[];
@@ -30,7 +31,12 @@ export function ChecklistView({ items, onToggle, onText, onRemove, onAdd, onRemo
     <ul className="checklist">
       {items.map((item) => (
         <li key={item.id} className={item.done ? 'done' : undefined}>
-          <input type="checkbox" aria-label="Done" checked={item.done} onChange={() => onToggle(item.id)} />
+          <input
+            type="checkbox"
+            aria-label={item.text === '' ? 'Done' : `Done: ${item.text}`}
+            checked={item.done}
+            onChange={() => onToggle(item.id)}
+          />
           <input
             className="check-text"
             id={checkFieldId(item.id)}
@@ -39,9 +45,9 @@ export function ChecklistView({ items, onToggle, onText, onRemove, onAdd, onRemo
             onChange={(event) => onText(item.id, event.target.value)}
             onKeyDown={(event) => onKeyDown(event, item.id)}
           />
-          <button type="button" className="ico small" title="Remove item" onClick={() => onRemove(item.id)}>
+          <GlyphButton className="ico small" title="Remove item" onClick={() => onRemove(item.id)}>
             ×
-          </button>
+          </GlyphButton>
         </li>
       ))}
     </ul>

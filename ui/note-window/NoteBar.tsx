@@ -1,5 +1,6 @@
 import type { Note } from '../notes/model';
 import { PALETTE } from '../notes/model';
+import { GlyphButton } from './GlyphButton';
 import { keepFocus } from './NoteToolbar';
 import type { WindowActions } from './useWindowActions';
 
@@ -15,42 +16,35 @@ interface NoteBarProps {
 export function NoteBar({ note, title, onColour, actions }: NoteBarProps) {
   return (
     <header className="note-bar" data-drag-region="" onMouseDown={keepFocus}>
-      <button
-        type="button"
+      <GlyphButton
         className={note.pinned ? 'ico on' : 'ico'}
         title={note.pinned ? 'Unpin (stop keeping on top)' : 'Keep on top'}
         onClick={actions.togglePin}
       >
         📌
-      </button>
-      <button type="button" className="ico" title="Colour" onClick={onColour}>
+      </GlyphButton>
+      <GlyphButton className="ico" title="Colour" onClick={onColour}>
         <span className="swatch" style={{ background: PALETTE[note.color].edge }} />
-      </button>
+      </GlyphButton>
       <div className="note-bar-title" data-drag-region="">
         {title}
       </div>
-      <button
-        type="button"
-        className="ico"
-        title={note.collapsed ? 'Expand' : 'Collapse'}
-        onClick={actions.toggleCollapse}
-      >
+      <GlyphButton className="ico" title={note.collapsed ? 'Expand' : 'Collapse'} onClick={actions.toggleCollapse}>
         {note.collapsed ? '▾' : '▴'}
-      </button>
-      <button
-        type="button"
+      </GlyphButton>
+      <GlyphButton
         className="ico"
         title="Export this note as a Quillet file…"
         onClick={() => void actions.exportThisNote()}
       >
         ⤓
-      </button>
-      <button type="button" className="ico" title="Delete note" onClick={() => void actions.deleteThisNote()}>
-        🗑
-      </button>
-      <button type="button" className="ico" title="Close (the note is kept)" onClick={() => void actions.closeNote()}>
+      </GlyphButton>
+      <GlyphButton className="ico" title="Delete note" onClick={() => void actions.deleteThisNote()}>
+        <span className="mono-glyph">🗑</span>
+      </GlyphButton>
+      <GlyphButton className="ico" title="Close (the note is kept)" onClick={() => void actions.closeNote()}>
         ✕
-      </button>
+      </GlyphButton>
     </header>
   );
 }

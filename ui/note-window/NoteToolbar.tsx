@@ -1,5 +1,6 @@
 import type { MouseEvent, ReactNode } from 'react';
 
+import { GlyphButton } from './GlyphButton';
 import type { InkEditing } from './useInkEditing';
 
 export type FormatCommand = 'bold' | 'italic' | 'underline' | 'strikeThrough' | 'insertUnorderedList';
@@ -29,40 +30,31 @@ export function NoteToolbar({ hidden, ink, onFormat, onAddItem }: NoteToolbarPro
   return (
     <div className="note-tools" hidden={hidden}>
       {FORMATS.map(({ command, title, label }) => (
-        <button
-          type="button"
-          key={command}
-          className="tb"
-          title={title}
-          onMouseDown={keepFocus}
-          onClick={() => onFormat(command)}
-        >
+        <GlyphButton key={command} className="tb" title={title} onMouseDown={keepFocus} onClick={() => onFormat(command)}>
           {label}
-        </button>
+        </GlyphButton>
       ))}
-      <button type="button" className="tb" title="Add a checklist item" onClick={onAddItem}>
+      <GlyphButton className="tb" title="Add a checklist item" onClick={onAddItem}>
         ☑
-      </button>
+      </GlyphButton>
       <span className="sep" />
-      <button
-        type="button"
+      <GlyphButton
         className={onClass(ink.inkMode === 'pen')}
         title="Pen (draw or write by hand)"
         onClick={() => ink.toggleMode('pen')}
       >
         ✎
-      </button>
-      <button
-        type="button"
+      </GlyphButton>
+      <GlyphButton
         className={onClass(ink.inkMode === 'erase')}
         title="Eraser (removes whole strokes)"
         onClick={() => ink.toggleMode('erase')}
       >
         ⌫
-      </button>
-      <button type="button" className="tb" title="Undo last ink change" disabled={!ink.canUndo} onClick={ink.undoInk}>
+      </GlyphButton>
+      <GlyphButton className="tb" title="Undo last ink change" disabled={!ink.canUndo} onClick={ink.undoInk}>
         ↶
-      </button>
+      </GlyphButton>
     </div>
   );
 }

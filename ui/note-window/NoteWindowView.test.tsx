@@ -378,7 +378,7 @@ describe('checklist', () => {
   it('saves ticks and removals at once and item text after quiet', async () => {
     const host = installHost([{ ...base, checklist: items }]);
     await openView(host);
-    await act(async () => fireEvent.click(screen.getAllByLabelText('Done')[1]!));
+    await act(async () => fireEvent.click(screen.getByLabelText('Done: milk')));
     expect(saves(host).at(-1)!.checklist[1]).toEqual({ id: 'c2', text: 'milk', done: true });
     expect(document.querySelectorAll('.checklist li.done')).toHaveLength(1);
     await click(screen.getAllByTitle('Remove item')[0]!);

@@ -14,7 +14,7 @@ import { NoteToolbar } from './NoteToolbar';
 import { collapsedTitle, DARK_COLOR, inkColorFor } from './noteWindowRules';
 import { PenOptions } from './PenOptions';
 import { useContentEditing } from './useContentEditing';
-import { useEditorFocus } from './useEditorFocus';
+import { caretOnBodyPress, useEditorFocus } from './useEditorFocus';
 import { FIRST_PEN_COLOR, useInkEditing } from './useInkEditing';
 import { useStoredNote } from './useStoredNote';
 import { useWindowActions } from './useWindowActions';
@@ -64,14 +64,18 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
       )}
       <NoteToolbar hidden={collapsed} ink={ink} onFormat={content.applyFormat} onAddItem={content.addChecklistItem} />
       {ink.inkMode === 'pen' && !collapsed && <PenOptions ink={ink} />}
-      <div className="note-body" hidden={collapsed}>
+      <div className="note-body" hidden={collapsed} onMouseDown={(event) => caretOnBodyPress(event, editorRef.current)}>
         <div className="note-content" style={{ minHeight: `max(100%, ${contentHeight}px)` }}>
           <div
             key={stored.editorKey}
             ref={editorRef}
-            className="editor"
+            // Its placeholder would be drawn through the ink of a note that has only ink.
+            className={note.strokes.length > 0 ? 'editor inked' : 'editor'}
             contentEditable
             suppressContentEditableWarning
+            role="textbox"
+            aria-multiline="true"
+            aria-label="Note text"
             data-placeholder="Write something…"
             onInput={content.commitEditorHtml}
             onPaste={content.handlePaste}

@@ -2,7 +2,8 @@
 // has made the editor anew, and keys that arrive while nothing has the focus go into the editor instead
 // of nowhere. The view delivers a click
 // and the keys typed after it through separate queues, so on a loaded machine the keys can come first.
-import { useEffect, useRef, type RefObject } from 'react';
+// A press on the empty body below the text and the checklist puts the caret at the end of the text.
+import { useEffect, useRef, type MouseEvent, type RefObject } from 'react';
 
 import type { Note } from '../notes/model';
 
@@ -45,4 +46,21 @@ export function useEditorFocus(editorRef: RefObject<HTMLElement | null>, note: N
     document.addEventListener('keydown', routeKey, true);
     return () => document.removeEventListener('keydown', routeKey, true);
   }, [editorRef]);
+}
+
+// For presses on the note's body. Only a press on the body itself reaches here as its own target: in pen and
+// eraser mode the ink layer takes every press, and the editor and the checklist keep theirs.
+export function caretOnBodyPress(event: MouseEvent<HTMLElement>, editor: HTMLElement | null): void {
+  const content = editor?.parentElement;
+  const body = event.currentTarget;
+  if (!editor || !content || event.button !== 0) return;
+  if (event.target !== body && event.target !== content) return;
+  // A press on the body's scrollbar stays the scrollbar's.
+  if (event.clientX - body.getBoundingClientRect().left >= body.clientWidth) return;
+  const laidOut = Array.from(content.children).filter((child) => !(child instanceof HTMLCanvasElement));
+  const contentBottom = Math.max(...laidOut.map((child) => child.getBoundingClientRect().bottom));
+  if (event.clientY < contentBottom) return;
+  // Before the press takes the focus to nothing.
+  event.preventDefault();
+  caretAtEnd(editor);
 }
