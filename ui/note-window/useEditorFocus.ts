@@ -1,7 +1,7 @@
 // A note window is ready to type into: its editor has the caret once the note is shown and once a reload
 // has made the editor anew, and keys that arrive while nothing has the focus go into the editor instead
-// of nowhere. The view delivers a click
-// and the keys typed after it through separate queues, so on a loaded machine the keys can come first.
+// of nowhere. The view delivers a click and the keys typed after it through separate queues, so on a
+// loaded machine the keys can come first.
 // A press on the empty body below the text and the checklist puts the caret at the end of the text.
 import { useEffect, useRef, type MouseEvent, type RefObject } from 'react';
 
