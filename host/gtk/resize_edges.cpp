@@ -34,6 +34,9 @@ constexpr EdgeCursor kEdges[3][3] = {
 struct EdgeHover {
   bool on_edge = false;
   GObjectPtr<GdkCursor> page_cursor;
+  GObjectPtr<GdkCursor> edge_cursor;
+  GObjectPtr<GdkWindow> window;
+  gulong cursor_watch = 0;
 };
 
 // 0, 1 or 2: before `low`, between, from `high` on.
@@ -60,22 +63,40 @@ std::optional<EdgeCursor> edge_at(GtkWidget* view, GdkWindow* event_window, doub
   return kEdges[row][column];
 }
 
+GdkCursor* new_ref(GdkCursor* cursor) { return cursor != nullptr ? GDK_CURSOR(g_object_ref(cursor)) : nullptr; }
+
+// The page answers a move some time after it; a cursor it sets for a move made before the pointer
+// reached the edge is kept for later, and the edge's cursor stays.
+void on_cursor_set(GdkWindow* window, GParamSpec*, gpointer data) {
+  auto* hover = static_cast<EdgeHover*>(data);
+  GdkCursor* now = gdk_window_get_cursor(window);
+  if (now == hover->edge_cursor.get()) return;
+  hover->page_cursor.reset(new_ref(now));
+  gdk_window_set_cursor(window, hover->edge_cursor.get());
+}
+
+void leave_edge(EdgeHover* hover) {
+  if (!hover->on_edge) return;
+  g_signal_handler_disconnect(hover->window.get(), hover->cursor_watch);
+  gdk_window_set_cursor(hover->window.get(), hover->page_cursor.get());
+  *hover = EdgeHover{};
+}
+
 gboolean on_motion(GtkWidget* view, GdkEventMotion* event, gpointer data) {
   auto* hover = static_cast<EdgeHover*>(data);
   std::optional<EdgeCursor> edge = edge_at(view, event->window, event->x, event->y, event->state);
   if (!edge) {
-    if (hover->on_edge) gdk_window_set_cursor(event->window, hover->page_cursor.get());
-    hover->on_edge = false;
-    hover->page_cursor.reset();
+    leave_edge(hover);
     return FALSE;
   }
   if (!hover->on_edge) {
-    GdkCursor* page = gdk_window_get_cursor(event->window);
-    hover->page_cursor.reset(page != nullptr ? GDK_CURSOR(g_object_ref(page)) : nullptr);
+    hover->page_cursor.reset(new_ref(gdk_window_get_cursor(event->window)));
+    hover->window.reset(GDK_WINDOW(g_object_ref(event->window)));
+    hover->cursor_watch = g_signal_connect(event->window, "notify::cursor", G_CALLBACK(on_cursor_set), hover);
     hover->on_edge = true;
   }
-  GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(gdk_window_get_display(event->window), edge->name));
-  gdk_window_set_cursor(event->window, cursor.get());
+  hover->edge_cursor.reset(gdk_cursor_new_from_name(gdk_window_get_display(event->window), edge->name));
+  gdk_window_set_cursor(event->window, hover->edge_cursor.get());
   return TRUE;
 }
 
@@ -91,7 +112,10 @@ gboolean on_press(GtkWidget* view, GdkEventButton* event, gpointer) {
   return TRUE;
 }
 
-void free_hover(gpointer data, GClosure*) { std::unique_ptr<EdgeHover> owned(static_cast<EdgeHover*>(data)); }
+void free_hover(gpointer data, GClosure*) {
+  std::unique_ptr<EdgeHover> owned(static_cast<EdgeHover*>(data));
+  if (owned->on_edge) g_signal_handler_disconnect(owned->window.get(), owned->cursor_watch);
+}
 
 }  // namespace
 
