@@ -40,6 +40,24 @@ window.fetch = (input, init) => {
 };
 """
 
+# Holds the next push (records POST, or the notes object's PUT in blob mode) before it is sent, until
+# `window.__releasePush()`; `window.__pushHeld` tells that it is held.
+HOLD_NEXT_PUSH = """
+const fetchBefore = window.__realFetch || window.fetch.bind(window);
+window.__realFetch = fetchBefore;
+window.__pushHeld = false;
+window.fetch = (input, init) => {
+  const url = String(input && input.url ? input.url : input);
+  const method = (init && init.method) || 'GET';
+  const push = (method === 'POST' && url.includes('/api/records/')) ||
+    (method === 'PUT' && url.includes('/api/settings/'));
+  if (!push) return fetchBefore(input, init);
+  window.fetch = fetchBefore;
+  window.__pushHeld = true;
+  return new Promise((resolve) => { window.__releasePush = () => resolve(fetchBefore(input, init)); });
+};
+"""
+
 
 class Computer:
     """Everything is ended by the test case's cleanups, the program first."""
@@ -109,6 +127,16 @@ class Computer:
 
     def release_pull(self):
         self.js("window.__pullHeld = false; window.__releasePull();")
+
+    def hold_next_push(self):
+        """The board's next push is not sent until `release_push`, as over a very slow upload."""
+        self.js(HOLD_NEXT_PUSH)
+
+    def wait_push_held(self):
+        wait_until(lambda: self.js("return window.__pushHeld === true;"), "the push to be held")
+
+    def release_push(self):
+        self.js("window.__pushHeld = false; window.__releasePush();")
 
     def start_sync_now(self):
         """Presses "Sync now" in the account panel and returns at once; the panel stays open."""
@@ -227,6 +255,15 @@ class Computer:
         self.env.run(["xdotool", "key", "ctrl+End"])
         self.env.run(["xdotool", "type", "--delay", "20", text])
 
+    def delete_card(self, title):
+        """Deletes the note of the board's card with that title, answering the question with OK."""
+        from selenium.webdriver.common.by import By
+
+        button = wait_until(lambda: self.page.find_elements(By.CSS_SELECTOR, f'button[aria-label="Delete “{title}”"]'),
+                            f"the card {title!r}")[0]
+        button.click()
+        self.click(".page-dialog-buttons button", "OK")
+
     def open_card(self, title, note_id):
         """Double-clicks the board's card with that title: the note's window opens."""
         from selenium.webdriver.common.action_chains import ActionChains
@@ -237,3 +274,27 @@ class Computer:
                     e.find_element(By.CSS_SELECTOR, "h3").get_property("textContent") == title)
         ActionChains(self.page).double_click(card).perform()
         return self.note_window(note_id)
+
+
+def wait_settled(computer, text):
+    """Waits until the computer's store holds `text` and a sync pass after that change has sent it."""
+    wait_until(lambda: any(text in note["html"] for note in computer.stored_notes()), f"{text!r} stored")
+    # In the computer's own time, as its sync engine stamps the end of a pass.
+    changed = os.stat(computer.data("notes.json")).st_mtime * 1000 + computer.clock_offset
+    wait_until(lambda: computer.settled_after(changed), "the change to be sent")
+
+
+def connect(passphrase, first, *others):
+    """Signs every computer in with encrypted sync on (the first sets the passphrase, the others unlock with
+    it), their panels closed and their chips on Synced."""
+    first.sign_in()
+    first.enter_passphrase(passphrase, "Sync passphrase", "Type the sync passphrase again",
+                           button="Turn on encrypted sync")
+    for computer in others:
+        # Signed in after that, it finds the account's vault and asks for its passphrase.
+        computer.sign_in()
+        computer.wait_for('input[aria-label="Sync passphrase"][autocomplete="current-password"]')
+        computer.enter_passphrase(passphrase, "Sync passphrase", button="Unlock sync")
+    for computer in (first, *others):
+        computer.close_account_panel()
+        wait_until(lambda: computer.chip() == "Notes sync: Synced", "the chip to read Synced")

@@ -6,11 +6,10 @@ while a pass pulls the other's change is not overwritten, a note that another co
 program cannot draw is skipped and counted while the other notes sync, and a push answered ok without
 results stays waiting and is sent again."""
 
-import os
 import time
 import unittest
 
-from account_computer import SERVICE_PORT, Computer
+from account_computer import SERVICE_PORT, Computer, connect, wait_settled
 from account_service import AccountService
 from harness import wait_until
 from hostile_peer import plant_record, sealed_record
@@ -32,25 +31,10 @@ class TwoComputerSyncTests(unittest.TestCase):
         self.addCleanup(self.service.stop)
 
     def wait_settled(self, computer, text):
-        """Waits until the computer's store holds `text` and a sync pass after that change has sent it."""
-        wait_until(lambda: any(text in note["html"] for note in computer.stored_notes()), f"{text!r} stored")
-        # In the computer's own time, as its sync engine stamps the end of a pass.
-        changed = os.stat(computer.data("notes.json")).st_mtime * 1000 + computer.clock_offset
-        wait_until(lambda: computer.settled_after(changed), "the change to be sent")
+        wait_settled(computer, text)
 
     def connect(self):
-        """Both computers signed in with encrypted sync on, their panels closed and their chips on Synced."""
-        a, b = self.a, self.b
-        a.sign_in()
-        a.enter_passphrase(PASSPHRASE, "Sync passphrase", "Type the sync passphrase again",
-                           button="Turn on encrypted sync")
-        # B, signed in after that, finds the account's vault and asks for its passphrase.
-        b.sign_in()
-        b.wait_for('input[aria-label="Sync passphrase"][autocomplete="current-password"]')
-        b.enter_passphrase(PASSPHRASE, "Sync passphrase", button="Unlock sync")
-        for computer in (a, b):
-            computer.close_account_panel()
-            wait_until(lambda: computer.chip() == "Notes sync: Synced", "the chip to read Synced")
+        connect(PASSPHRASE, self.a, self.b)
 
     def test_notes_sync_between_two_computers_and_a_conflict_keeps_both_versions(self):
         a, b = self.a, self.b

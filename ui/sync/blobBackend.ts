@@ -5,10 +5,11 @@ import { deflateJson, inflateJson } from './compressedJson';
 import { BlobTooBigError, VaultMismatchError } from './errors';
 import { SYNC_LIMITS } from './limits';
 import { contextAad, openBytes, sealBytes } from './recordCrypto';
-import { receivedNote } from './records';
+import { receivedNote, withClock } from './records';
 import { answerObject, jsonRequest, throwSyncHttpError, UNEXPECTED_ANSWER, type SyncRequester } from './syncHttp';
 import type { NoteChange, PushOutcome, SyncBackend, SyncContext, SyncPage } from './types';
 import { withKeys } from './unreadable';
+import { readClock, type VersionClock } from './versionClock';
 
 // Fixed for good; keeps a notes blob and a preference object from opening as each other.
 export const NOTES_BLOB_AAD_LABEL = 'notes-blob';
@@ -17,19 +18,25 @@ const BLOB_CURSOR = 'blob';
 const TOMBSTONE_MS = 2592000000;
 const BLOB_LEVEL = 9;
 
-type BlobEntry = { updatedAt: number; deleted: true } | { updatedAt: number; deleted: false; note?: CanonicalNote };
+// `clock` only when the writer gave one; readers that know none pass over it.
+type BlobEntry = ({ updatedAt: number; deleted: true } | { updatedAt: number; deleted: false; note?: CanonicalNote }) & {
+  clock?: VersionClock;
+};
 
 function changeFromEntry(id: string, entry: unknown): NoteChange | null {
   if (!isJsonObject(entry) || typeof entry.updatedAt !== 'number') return null;
   const { updatedAt } = entry;
-  if (entry.deleted === true) return { id, updatedAt, deleted: true };
+  const clock = readClock(entry.clock);
+  if (entry.deleted === true) return withClock({ id, updatedAt, deleted: true }, clock);
   const note = receivedNote(entry.note, id, updatedAt);
-  return note ? { id, updatedAt, deleted: false, note } : null;
+  return note ? withClock({ id, updatedAt, deleted: false, note }, clock) : null;
 }
 
 function entryFromChange(change: NoteChange): BlobEntry {
-  if (change.deleted) return { updatedAt: change.updatedAt, deleted: true };
-  return { updatedAt: change.updatedAt, deleted: false, ...(change.note ? { note: canonicalNote(change.note) } : {}) };
+  const clock = change.clock ? { clock: change.clock } : {};
+  if (change.deleted) return { updatedAt: change.updatedAt, deleted: true, ...clock };
+  const note = change.note ? { note: canonicalNote(change.note) } : {};
+  return { updatedAt: change.updatedAt, deleted: false, ...note, ...clock };
 }
 
 export class BlobBackend implements SyncBackend {

@@ -32,7 +32,7 @@ it.each(seeds())('three computers converge without losing an edit (seed %i)', as
 });
 
 it.each(seeds().flatMap((seed) => [[seed, 'records'] as const, [seed, 'blob'] as const]))(
-  'three computers converge despite a hostile peer, lost push answers and interleaved writers (seed %i, %s)',
+  'three computers converge despite a hostile peer, lost push answers, held pushes and deletions against unseen edits (seed %i, %s)',
   async (seed, mode) => {
     const faults = new ConvergenceFaults(bed.testbed.service, bed.clients[0]!, { blob: mode === 'blob' });
     const result = await runConvergenceSeed(bed, seed, 60, faults);

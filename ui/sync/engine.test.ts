@@ -94,6 +94,9 @@ class FakeServer {
 
 const note = (id: string, html: string, updatedAt: number): Note => createNote({ id, html, createdAt: 1, updatedAt });
 
+// A fresh state draws a new id of its own.
+const freshState = (enabled = true) => ({ ...emptySyncState(enabled), device: expect.any(String) as string });
+
 let server: FakeServer;
 let clock: ManualClock;
 let account: FakeAccount;
@@ -329,7 +332,8 @@ describe('failures', () => {
     release();
     await settle(engine);
     // Still dirty, but the server is known to hold what was sent.
-    expect(engine.state.entries.a).toEqual({ ...changed, base: changeHash(note('a', 'x', 5)) });
+    const sentClock = { [engine.state.device]: 2 };
+    expect(engine.state.entries.a).toEqual({ ...changed, base: changeHash(note('a', 'x', 5)), clock: sentClock });
     expect(engine.state.entries.big!.dirty).toBe(true);
     expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 2, tooLarge: 1 });
   });
@@ -357,7 +361,8 @@ describe('merging during a pass', () => {
     const engine = await started();
     expect(server.pulledFrom).toEqual(['0', '2']);
     expect([...notes.notes.keys()].sort()).toEqual(['mine', 'other', 'theirs']);
-    expect(server.pushed).toEqual([[{ id: 'mine', updatedAt: 5, deleted: false, note: note('mine', 'here', 5) }]]);
+    const clock1 = { [engine.state.device]: 1 };
+    expect(server.pushed).toEqual([[{ id: 'mine', updatedAt: 5, deleted: false, note: note('mine', 'here', 5), clock: clock1 }]]);
     const lastSync = clock.now;
     expect(engine.state).toMatchObject({ cursor: '3', userId: 'u1', vaultId: 'v1', mode: 'records', lastSync });
     expect(engine.getInfo()).toMatchObject({ status: 'synced', pending: 0, lastSync: clock.now });
@@ -513,9 +518,11 @@ describe('account and persisted state', () => {
 
   it('signing out and in as the same user starts again from a fresh state', async () => {
     const engine = await syncedWithTwoNotes();
+    const device = engine.state.device;
     account.set({ status: 'signed-out' });
-    expect(engine.state).toEqual(emptySyncState());
-    expect(JSON.parse(storage.getItem(SYNC_STATE_KEY)!)).toEqual(emptySyncState());
+    expect(engine.state).toEqual(freshState());
+    expect(engine.state.device).not.toBe(device);
+    expect(JSON.parse(storage.getItem(SYNC_STATE_KEY)!)).toEqual(freshState());
     expect(engine.getInfo().status).toBe('signed-out');
     const dirty = dirtyAtFreshPull(engine);
     account.set({ status: 'signed-in', displayName: 'Ada', vault: 'ready' });
@@ -550,11 +557,11 @@ describe('account and persisted state', () => {
     const first = { status: 'signed-out', enabled: true, pending: 0, tooLarge: 0, lastSync: clock.now };
     expect(again.getInfo()).toEqual(first);
     expect(Object.keys(JSON.parse(storage.getItem(SYNC_STATE_KEY)!))).toEqual([
-      'cursor', 'entries', 'enabled', 'userId', 'vaultId', 'mode', 'lastSync',
+      'cursor', 'entries', 'enabled', 'device', 'pushes', 'userId', 'vaultId', 'mode', 'lastSync',
     ]);
     for (const text of ['{not json', '{"cursor":"9"}', 'null', '{"entries":null}']) {
       storage.setItem(SYNC_STATE_KEY, text);
-      expect(makeEngine().state).toEqual(emptySyncState());
+      expect(makeEngine().state).toEqual(freshState());
     }
     storage.setItem = () => {
       throw new Error('full');
@@ -577,7 +584,7 @@ describe('account and persisted state', () => {
     expect(engine.getInfo().status).toBe('signed-out');
     expect(engine.state.enabled).toBe(false);
     account.set({ status: 'signed-out' });
-    expect(engine.state).toEqual(emptySyncState(false));
+    expect(engine.state).toEqual(freshState(false));
     expect(clock.timers.size).toBe(1);
     engine.stop();
     expect(clock.timers.size).toBe(0);
@@ -619,7 +626,7 @@ describe('account and persisted state', () => {
     expect(engine.getInfo()).toMatchObject(expected);
     expect(engine.getInfo().message).toBe(expected.message);
     expect(engine.timer).toBeNull();
-    if (account.state.status === 'signed-out') expect(engine.state).toEqual(emptySyncState());
+    if (account.state.status === 'signed-out') expect(engine.state).toEqual(freshState());
   });
 
   it('a sign-out while the notes are listed ends the pass without "syncing"', async () => {

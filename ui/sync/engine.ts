@@ -10,6 +10,7 @@ import { diffLocalNotes, mergeRemote, type SyncEntries } from './merge';
 import { describeFailure } from './syncFailure';
 import { emptySyncState, loadSyncState, saveSyncState, type SyncState } from './syncState';
 import { trackUnreadable } from './unreadable';
+import { withCount, type VersionClock } from './versionClock';
 import {
   SIGNED_OUT_SYNC_INFO,
   type MergeResult,
@@ -302,7 +303,7 @@ export class NotesSyncEngine {
   private async applyBatch(changes: NoteChange[], local: Map<string, Note>, unknown: Set<string>): Promise<void> {
     const merge = (change: NoteChange) => ({
       change,
-      result: mergeRemote(this.state.entries[change.id], local.get(change.id), change),
+      result: mergeRemote(this.state.entries[change.id], local.get(change.id), change, this.state.device),
     });
     let merged = changes.map(merge);
     const again = new Set<string>();
@@ -367,30 +368,39 @@ export class NotesSyncEngine {
   // The note ids that came back stale.
   async pushDirty(remote: SyncBackend, local: Map<string, Note>): Promise<string[]> {
     const changes: NoteChange[] = [];
-    const sent = new Map<string, SyncEntry>();
+    const sent = new Map<string, { entry: SyncEntry; clock: VersionClock }>();
     for (const [id, entry] of Object.entries(this.state.entries)) {
       if (!entry.dirty) continue;
-      if (entry.deleted) {
-        changes.push({ id, updatedAt: entry.updatedAt, deleted: true });
-      } else {
-        const note = local.get(id);
-        if (!note) continue;
-        changes.push({ id, updatedAt: note.updatedAt, deleted: false, note });
-      }
-      sent.set(id, entry);
+      const note = entry.deleted ? undefined : local.get(id);
+      if (!entry.deleted && !note) continue;
+      // Made on the version the entry knows, and counted as this computer's next push.
+      const clock = withCount(entry.clock, this.state.device, ++this.state.pushes);
+      changes.push(
+        note
+          ? { id, updatedAt: note.updatedAt, deleted: false, note, clock }
+          : { id, updatedAt: entry.updatedAt, deleted: true, clock },
+      );
+      sent.set(id, { entry, clock });
     }
     this.tooLargeIds.clear();
     if (changes.length === 0) return [];
+    // No count goes out twice, even if the program ends before the answer.
+    this.save();
     const outcome = await remote.push(changes, this.now());
     for (const id of outcome.tooLarge) this.tooLargeIds.add(id);
     const stale = new Set(outcome.stale);
-    for (const [id, before] of sent) {
+    for (const [id, { entry: before, clock }] of sent) {
       const entry = this.state.entries[id];
       if (!entry || this.tooLargeIds.has(id) || stale.has(id)) continue;
       const unchanged =
         entry.updatedAt === before.updatedAt && entry.deleted === before.deleted && entry.hash === before.hash;
-      // The server now holds what was sent, even when the note changed again meanwhile.
-      this.state.entries[id] = { ...entry, dirty: entry.dirty && !unchanged, base: before.hash };
+      // The server now holds what was sent, even when the note changed again meanwhile. A deletion
+      // keeps the version it deleted as its base: that version coming back is no news.
+      const base = before.deleted ? before.base : before.hash;
+      const pushed: SyncEntry = { ...entry, dirty: entry.dirty && !unchanged, clock };
+      if (base === undefined) delete pushed.base;
+      else pushed.base = base;
+      this.state.entries[id] = pushed;
     }
     this.save();
     return outcome.stale;

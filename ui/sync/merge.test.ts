@@ -196,3 +196,105 @@ describe('mergeRemote', () => {
     expect(mergeRemote(on(dirty(edited), pushed), edited, put(other)).copy).toEqual(conflictCopy(other));
   });
 });
+
+describe('mergeRemote with version clocks', () => {
+  const here = 'here-id';
+  const base = note('base', 10);
+  const mine = note('mine', 20);
+  const theirs = note('theirs', 30);
+  const theirsBehind = note('theirs, from a clock behind', 15);
+  const pushed = (entry: SyncEntry, count: number): SyncEntry => ({ ...entry, clock: { [here]: count } });
+  const made = (change: NoteChange, clock: Record<string, number>): NoteChange => ({ ...change, clock });
+  const pushedTombstone: SyncEntry = { ...tombstone(25, false), base: changeHash(base), clock: { [here]: 5 } };
+
+  type Row = [string, SyncEntry, Note | undefined, NoteChange, Pick<MergeResult, 'apply' | 'copy'>];
+  it.each<Row>([
+    [
+      'a newer remote made without this computer\'s push of the note: taken, the push kept as a copy',
+      pushed(synced(mine), 3),
+      mine,
+      made(put(theirs), { b: 1 }),
+      { apply: saved(theirs), copy: conflictCopy(mine) },
+    ],
+    [
+      'a newer remote made on that push: taken without a copy',
+      pushed(synced(mine), 3),
+      mine,
+      made(put(theirs), { [here]: 3, b: 1 }),
+      { apply: saved(theirs) },
+    ],
+    [
+      'a newer remote that carries no clock: taken without a copy',
+      pushed(synced(mine), 3),
+      mine,
+      put(theirs),
+      { apply: saved(theirs) },
+    ],
+    [
+      'an older remote made without that push: the push stays, the remote kept as a copy',
+      pushed(synced(mine), 3),
+      mine,
+      made(put(theirsBehind), { b: 1 }),
+      { apply: null, copy: conflictCopy(theirsBehind) },
+    ],
+    [
+      'a newer deletion of a note edited here since the server\'s version: deleted, the edit kept as a copy',
+      on(dirty(mine), base),
+      mine,
+      made(del(30), { b: 1 }),
+      { apply: { kind: 'delete' }, copy: conflictCopy(mine) },
+    ],
+    [
+      'a newer deletion of a note marked for sending but not edited: deleted without a copy',
+      on(dirty(base), base),
+      base,
+      made(del(30), { b: 1 }),
+      { apply: { kind: 'delete' } },
+    ],
+    [
+      'a newer deletion made without the edit pushed from here: deleted, the edit kept as a copy',
+      pushed(synced(mine), 3),
+      mine,
+      made(del(30), { b: 1 }),
+      { apply: { kind: 'delete' }, copy: conflictCopy(mine) },
+    ],
+    [
+      'a newer deletion made on the edit pushed from here: deleted without a copy',
+      pushed(synced(mine), 3),
+      mine,
+      made(del(30), { [here]: 3, b: 1 }),
+      { apply: { kind: 'delete' } },
+    ],
+    [
+      'an edit made elsewhere on the version a deletion here deleted: the deletion stays, the edit as a copy',
+      { ...tombstone(25, true), base: changeHash(base) },
+      undefined,
+      made(put(theirsBehind), { b: 1 }),
+      { apply: null, copy: conflictCopy(theirsBehind) },
+    ],
+    [
+      'the deleted version itself coming back: the deletion stays without a copy',
+      { ...tombstone(25, true), base: changeHash(base) },
+      undefined,
+      put(base),
+      { apply: null },
+    ],
+    [
+      'the deleted version written back over a pushed deletion: the deletion stays without a copy',
+      pushedTombstone,
+      undefined,
+      made(put(base), { [here]: 2 }),
+      { apply: null },
+    ],
+  ])('%s', (_name, entry, local, remote, expected) => {
+    const result = mergeRemote(entry, local, remote, here);
+    expect({ apply: result.apply, copy: result.copy }).toEqual({ copy: undefined, ...expected });
+  });
+
+  it('stores the clock of the version taken, and of both versions when the local one is kept', () => {
+    const taken = mergeRemote(pushed(synced(mine), 3), mine, made(put(theirs), { b: 1 }), here);
+    expect(taken.entry.clock).toEqual({ b: 1 });
+    const kept = mergeRemote(pushed(synced(mine), 3), mine, made(put(theirsBehind), { b: 1 }), here);
+    expect(kept.entry).toMatchObject({ dirty: true, clock: { [here]: 3, b: 1 } });
+  });
+});

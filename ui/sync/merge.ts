@@ -4,6 +4,7 @@ import { changeTime } from '../notes/changeTime';
 import type { Note } from '../notes/model';
 import { canonicalNoteJson, changeHash, cyrb53 } from './canonical';
 import type { MergeResult, NoteChange, SyncEntry } from './types';
+import { includesClock, includesPush, mergeClocks, pushedCount } from './versionClock';
 
 export type SyncEntries = Record<string, SyncEntry>;
 
@@ -50,7 +51,14 @@ interface Side {
   text: string;
 }
 
-export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefined, remote: NoteChange): MergeResult {
+// `device` is this computer's id in version clocks; without it, or for a remote change that carries
+// no clock (written by an older version of the program), the clocks decide nothing.
+export function mergeRemote(
+  entry: SyncEntry | undefined,
+  local: Note | undefined,
+  remote: NoteChange,
+  device?: string,
+): MergeResult {
   const remoteNote = remote.deleted ? undefined : remote.note;
   const remoteText = remoteNote ? canonicalNoteJson(remoteNote) : '';
   const remoteEntry: SyncEntry = {
@@ -60,8 +68,10 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
     dirty: false,
   };
   remoteEntry.base = remoteEntry.hash;
+  if (remote.clock) remoteEntry.clock = remote.clock;
+  const localText = local ? canonicalNoteJson(local) : '';
   const localSide: Side | null = local
-    ? { updatedAt: local.updatedAt, deleted: false, text: canonicalNoteJson(local) }
+    ? { updatedAt: local.updatedAt, deleted: false, text: localText }
     : entry?.deleted
       ? { updatedAt: entry.updatedAt, deleted: true, text: '' }
       : null;
@@ -79,18 +89,29 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
   }
   const remoteWins =
     remote.updatedAt > localSide.updatedAt || (remote.updatedAt === localSide.updatedAt && remoteText > localSide.text);
-  const unpushedHere = !entry || entry.dirty;
-  const unseenRemote = !entry || entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash;
+  // The remote was made on a version that lacks this computer's last push of the note: that push was
+  // overwritten unseen (a slower upload, or a whole blob written over it).
+  const pushOverwritten = entry !== undefined && !includesPush(remote.clock, device, pushedCount(entry.clock, device));
+  const unpushedHere = !entry || entry.dirty || pushOverwritten;
+  // A version this computer's own clock already includes is no news either.
+  const unseenRemote =
+    (!entry || entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash) &&
+    !includesClock(entry?.clock, remote.clock);
   const bothNotes = !localSide.deleted && !remote.deleted;
+  // An edit made here that the deleting computer never saw: typed since the last version known on
+  // the server, or pushed and overwritten.
+  const editedHere = entry?.dirty === true && entry.base !== undefined && cyrb53(localText) !== entry.base;
+  const editUnseenByDeletion = pushOverwritten || editedHere;
 
   if (remoteWins) {
     // What the server last held says nothing about a local edit that loses: it is kept as a copy.
-    const conflict = unpushedHere && unseenRemote && bothNotes;
+    const conflict = unseenRemote && (bothNotes ? unpushedHere : remote.deleted && editUnseenByDeletion);
     return takeRemote(conflict && local ? conflictCopy(local) : undefined);
   }
   // The version this computer last knew on the server is not news, though the entry's hash has since
   // moved on to a newer local edit: a pull that returns this computer's own earlier push is no conflict.
-  const conflict = unpushedHere && unseenRemote && entry?.base !== remoteEntry.hash && bothNotes;
+  // Nor is the version a deletion here deleted; one edited elsewhere meanwhile survives the deletion.
+  const conflict = unpushedHere && unseenRemote && entry?.base !== remoteEntry.hash && remoteNote !== undefined;
   const kept: SyncEntry = {
     updatedAt: localSide.updatedAt,
     deleted: localSide.deleted,
@@ -98,6 +119,9 @@ export function mergeRemote(entry: SyncEntry | undefined, local: Note | undefine
     dirty: true,
     base: remoteEntry.hash,
   };
+  // The version pushed next is made on the remote too.
+  const clock = mergeClocks(entry?.clock, remote.clock);
+  if (clock) kept.clock = clock;
   return conflict && remoteNote
     ? { entry: kept, apply: null, copy: conflictCopy(remoteNote) }
     : { entry: kept, apply: null };

@@ -97,6 +97,22 @@ describe('decodeRecord', () => {
     expect(failure).toMatchObject({ name: 'RecordDecodeError', message });
   });
 
+  it('carries the version clock after the note; a clock that is not one reads as none, the record as before', async () => {
+    const clock = { a1: 3, ['__proto__']: 1 };
+    const sent = await encodeRecord(context, { id: 'n1', updatedAt: 5, deleted: false, note, clock });
+    expect(Object.keys((await payloadOf(sent)) as object)).toEqual(['v', 'id', 'updatedAt', 'deleted', 'note', 'clock']);
+    const received = await decodeRecord(context, sent);
+    expect(received.clock).toEqual(clock);
+    expect(Object.getPrototypeOf(received.clock)).toBe(Object.prototype);
+    const withNote = { ...payload, note: { ...payload.note, createdAt: 1 } };
+    const without = await decodeRecord(context, await recordOf(withNote));
+    for (const bad of [[1], { a1: -1 }, { a1: 1.5 }, { a1: '2' }, 'a1', null]) {
+      expect(await decodeRecord(context, await recordOf({ ...withNote, clock: bad }))).toEqual(without);
+    }
+    const deletion = await decodeRecord(context, await recordOf({ v: 1, id: 'n1', updatedAt: 9, deleted: true, clock }));
+    expect(deletion).toEqual({ id: 'n1', updatedAt: 9, deleted: true, clock });
+  });
+
   it.each(MALFORMED_INK)('fails on a note whose ink has %s: bad note', async (_name, strokes) => {
     const record = await recordOf({ ...payload, note: { id: 'n1', strokes } });
     const failure = await decodeRecord(context, record).catch((error: Error) => error);

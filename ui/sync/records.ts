@@ -6,6 +6,7 @@ import { deflateJson, inflateJson } from './compressedJson';
 import { RecordDecodeError } from './errors';
 import { openBytes, recordAad, recordIdFor, sealBytes } from './recordCrypto';
 import type { NoteChange, SyncContext, SyncRecord } from './types';
+import { readClock, type VersionClock } from './versionClock';
 
 export interface SyncPayload {
   v: 1;
@@ -13,6 +14,8 @@ export interface SyncPayload {
   updatedAt: number;
   deleted: boolean;
   note?: CanonicalNote;
+  // Readers that know no clock pass over it.
+  clock?: VersionClock;
 }
 
 const RECORD_LEVEL = 6;
@@ -21,6 +24,7 @@ export async function encodeRecord(context: SyncContext, change: NoteChange): Pr
   const rid = await recordIdFor(context, change.id);
   const payload: SyncPayload = { v: 1, id: change.id, updatedAt: change.updatedAt, deleted: change.deleted };
   if (!change.deleted && change.note) payload.note = canonicalNote(change.note);
+  if (change.clock) payload.clock = change.clock;
   const box = await sealBytes(context, deflateJson(payload, RECORD_LEVEL), recordAad(context, rid));
   return { rid, updatedAt: change.updatedAt, vid: context.vaultId, iv: box.iv, ct: box.ct };
 }
@@ -51,10 +55,15 @@ export async function decodeRecord(context: SyncContext, record: SyncRecord): Pr
   }
   const { id, updatedAt } = payload;
   if ((await recordIdFor(context, id)) !== received.rid) throw new RecordDecodeError('record id mismatch');
-  if (isTruthy(payload.deleted)) return { id, updatedAt, deleted: true };
+  const clock = readClock(payload.clock);
+  if (isTruthy(payload.deleted)) return withClock({ id, updatedAt, deleted: true }, clock);
   const note = receivedNote(payload.note, id, updatedAt);
   if (!note) throw new RecordDecodeError('bad note');
-  return { id, updatedAt, deleted: false, note };
+  return withClock({ id, updatedAt, deleted: false, note }, clock);
+}
+
+export function withClock(change: NoteChange, clock: VersionClock | undefined): NoteChange {
+  return clock ? { ...change, clock } : change;
 }
 
 // A note from another computer, normalised, with the time its change carries; null when it is not

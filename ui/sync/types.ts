@@ -1,14 +1,16 @@
 // The shapes that the sync's record format, backends, merge rules and engine exchange.
 import type { Note } from '../notes/model';
+import type { VersionClock } from './versionClock';
 
 export type { SyncContext } from '../account/types';
 
-// One note's change as it travels; `note` only when not deleted.
+// One note's change as it travels; `note` only when not deleted. `clock` only when its writer gave one.
 export interface NoteChange {
   id: string;
   updatedAt: number;
   deleted: boolean;
   note?: Note;
+  clock?: VersionClock;
 }
 
 // One encrypted record as the records API keeps it.
@@ -52,6 +54,8 @@ export interface SyncEntry {
   // Hash of the version this computer last knew the server to hold (sent from here and taken, or
   // received). A pulled record of that version is nothing new, even after the note was edited again.
   base?: string;
+  // The version clock of the version `base` names, or of this computer's version once it is pushed.
+  clock?: VersionClock;
 }
 
 export type MergeApply = null | { kind: 'save'; note: Note } | { kind: 'delete' };

@@ -1,6 +1,8 @@
-// Faults that the convergence runner can add to its script. Records mode: a hostile peer's authentic
-// records around notes the model cannot use, and ok push answers without results. Blob mode:
-// interleaved writers, one computer's whole pass landing between another's read and write.
+// Faults that the convergence runner can add to its script: two computers editing one note while one
+// push is held until the other's whole pass is over (a slow upload; in blob mode a read before the
+// other's write and a write after it); a deletion against an edit from a clock behind, unseen by the
+// deleting computer. Records mode also: a hostile peer's authentic records around notes the model
+// cannot use, and ok push answers without results.
 import type { AccountService } from '../../../tools/account-service/service';
 import type { AccountClient } from '../../account/client';
 import { jsonRequest } from '../syncHttp';
@@ -20,6 +22,14 @@ export interface FaultStep {
   pass: (side: number, forced: boolean) => Promise<void>;
   // Writes a new note on that computer.
   create: (side: number) => Promise<void>;
+  // Edits that note (or any note) on that computer: the note's id, or null when it holds none.
+  edit: (side: number, id?: string) => Promise<string | null>;
+  // Deletes the note on that computer: false when it holds none of that id.
+  remove: (side: number, id: string) => Promise<boolean>;
+  // That computer's clock now.
+  clock: (side: number) => number;
+  // A note that both computers hold, or null.
+  shared: (a: number, b: number) => string | null;
   // Runs the steps with no local saves landing inside passes.
   withoutMidPassSaves: <T>(run: () => Promise<T>) => Promise<T>;
 }
@@ -56,42 +66,51 @@ export class ConvergenceFaults {
     this.service.controls.clearFailures();
   }
 
-  // In records mode one push in four gets an ok answer without results, the records not passed on; in
-  // blob mode the held computer's write waits until it is released.
+  // In records mode one push in four gets an ok answer without results, the records not passed on;
+  // the held computer's push (a records POST, a blob PUT) waits until it is released.
   async request(side: number, random: () => number, options: RequestInit | undefined, send: () => Promise<Response>) {
-    if (this.cutting && options?.method === 'POST' && random() < 0.25) return new Response('{}', { status: 200 });
-    if (this.options.blob && options?.method === 'PUT' && side === this.holdWriter) {
+    const push = options?.method === (this.options.blob ? 'PUT' : 'POST');
+    if (push && side === this.holdWriter) {
       this.holdWriter = -1;
       const released = new Promise<void>((resolve) => (this.release = resolve));
       this.writerHeld?.();
       await released;
+      return send();
     }
+    if (this.cutting && options?.method === 'POST' && random() < 0.25) return new Response('{}', { status: 200 });
     return send();
   }
 
-  // Takes some steps of the script: true when it did.
+  // Takes some steps of the script: true when it did. A save landing inside a held pass would make
+  // the scene another one: none lands there.
   async step(step: FaultStep): Promise<boolean> {
     const roll = step.random();
-    // A save landing inside the held pass would be one more edit sent from both sides, the loss below.
-    if (this.options.blob && roll < 0.1) return step.withoutMidPassSaves(() => this.interleave(step));
-    if (!this.options.blob && roll < 0.06) {
+    if (roll < 0.08) return step.withoutMidPassSaves(() => this.interleave(step));
+    if (roll < 0.14) return step.withoutMidPassSaves(() => this.deleteAgainstEdit(step));
+    if (!this.options.blob && roll < 0.2) {
       await this.plant(step.random, step.time());
       return true;
     }
     return false;
   }
 
-  // A reads the blob, B makes a whole pass, then A writes. Both first sync, and each then writes a new
-  // note: two computers that both send an edit of one note this way lose one edit, which no rule of a
-  // format without version parents can prevent.
-  private async interleave({ random, sides, online, pass, create }: FaultStep): Promise<boolean> {
+  // Two computers in step edit one note; A's push is held while B makes a whole pass, pull and push,
+  // and lands after it (a slow upload; in blob mode a read before B's write and a write after it).
+  private async interleave(step: FaultStep): Promise<boolean> {
+    const { random, sides, online, pass, create, edit } = step;
     const a = Math.floor(random() * sides);
     const b = (a + 1 + Math.floor(random() * (sides - 1))) % sides;
     if (!online(a) || !online(b)) return false;
     await pass(a, true);
     await pass(b, true);
-    await create(a);
-    await create(b);
+    const id = step.shared(a, b);
+    if (id === null) {
+      await create(a);
+      await create(b);
+    } else {
+      await edit(a, id);
+      await edit(b, id);
+    }
     this.holdWriter = a;
     const held = new Promise<void>((resolve) => (this.writerHeld = resolve));
     const first = pass(a, false);
@@ -101,6 +120,30 @@ export class ConvergenceFaults {
     this.release = null;
     this.holdWriter = -1;
     await first;
+    return true;
+  }
+
+  // A deletes a note that both hold; B, whose clock is behind A's, edits it without having seen the
+  // deletion, before or after A's deletion reaches the server.
+  private async deleteAgainstEdit(step: FaultStep): Promise<boolean> {
+    const { random, sides, online, pass, edit, remove } = step;
+    let a = Math.floor(random() * sides);
+    let b = (a + 1 + Math.floor(random() * (sides - 1))) % sides;
+    if (!online(a) || !online(b)) return false;
+    if (step.clock(b) > step.clock(a)) [a, b] = [b, a];
+    await pass(a, true);
+    await pass(b, true);
+    const id = step.shared(a, b);
+    if (id === null || !(await remove(a, id))) return false;
+    if (random() < 0.5) {
+      await pass(a, false);
+      await edit(b, id);
+      await pass(b, false);
+    } else {
+      await edit(b, id);
+      await pass(b, false);
+      await pass(a, false);
+    }
     return true;
   }
 

@@ -233,6 +233,27 @@ export async function runConvergenceSeed(
     online: (index: number) => !sides[index]!.offline,
     pass: (index: number, forced: boolean) => pass(sides[index]!, forced),
     create: (index: number) => write(sides[index]!, `n${seed}-${created++}`),
+    edit: async (index: number, id?: string) => {
+      const side = sides[index]!;
+      const originals = originalsOf(side);
+      const note = id === undefined ? (originals.length > 0 ? pick(originals) : undefined) : side.notes.notes.get(id);
+      if (!note) return null;
+      await write(side, note.id, note);
+      return note.id;
+    },
+    remove: async (index: number, id: string) => {
+      const side = sides[index]!;
+      const note = side.notes.notes.get(id);
+      if (!note) return false;
+      await side.notes.remove(id);
+      side.pendingDeletes.push(note);
+      return true;
+    },
+    clock: (index: number) => sides[index]!.clock(),
+    shared: (a: number, b: number) => {
+      const held = originalsOf(sides[a]!).filter((note) => sides[b]!.notes.notes.has(note.id));
+      return held.length > 0 ? pick(held).id : null;
+    },
     withoutMidPassSaves: async <T>(run: () => Promise<T>): Promise<T> => {
       quiet = true;
       try {
@@ -299,8 +320,8 @@ function snapshot(notes: Note[]): string {
 // Each note must end as its last write by the time it carries (the greater canonical JSON on equal
 // times, as the merge settles them; a deletion counts from the pass that noticed it), leaving out
 // versions that a later write was made on top of. Any other version must still be there as a
-// conflict copy, unless a later write to the same note was a deletion (deletions never make copies)
-// or was made on top of that version, i.e. the side that wrote it had seen it.
+// conflict copy, unless a later write to the same note was made on top of that version (a deletion
+// too), i.e. the side that wrote it had seen it.
 function lostWrites(writes: Write[], versions: Map<string, Write>, final: Map<string, string>): string[] {
   const problems: string[] = [];
   const byId = new Map<string, Write[]>();
@@ -322,7 +343,8 @@ function lostWrites(writes: Write[], versions: Map<string, Write>, final: Map<st
     }
     for (const entry of list) {
       if (entry === last || !entry.note || built.has(entry.json!)) continue;
-      if (list.some((other) => !other.json && other.time > entry.time)) continue;
+      // A deletion made on this version (or on one made on it) deletes it knowingly.
+      if (list.some((other) => !other.json && ancestors(other).has(entry.json!))) continue;
       const copy = conflictCopy(entry.note);
       if (final.get(copy.id) !== canonicalNoteJson(copy)) problems.push(`${id} lost the write @${entry.time}`);
     }
