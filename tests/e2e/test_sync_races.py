@@ -80,6 +80,8 @@ class BlobWritersTests(ConcurrentSyncCase):
 
     def test_three_computers_writing_the_notes_object_at_once_keep_every_edit(self):
         computers = self.computers(3, blob=True)
+        for computer, offset in zip(computers, (0, -7 * MINUTE, 13 * MINUTE)):
+            computer.set_clock_offset(offset)
         connect(PASSPHRASE, *computers)
         note_id, windows = self.shared_note(computers, "Menu")
 
