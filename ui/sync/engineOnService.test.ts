@@ -134,3 +134,23 @@ describe('a push answered without results', () => {
     expect(bed.service.controls.records(APP_ID)).toHaveLength(60);
   });
 });
+
+describe('edits made in turn', () => {
+  it.each(['records', 'blob'])('make no conflict copy when each computer has synced first (%s)', async (mode) => {
+    if (mode === 'blob') useBlobMode();
+    const sides = [computer(), computer(), computer()];
+    await sides[0]!.notes.save(note('n'));
+    for (let turn = 0; turn < 9; turn++) {
+      const side = sides[turn % 3]!;
+      await side.engine.syncNow(true);
+      const current = side.notes.notes.get('n')!;
+      await side.notes.save({ ...current, html: `turn ${turn}`, updatedAt: current.updatedAt + 1 });
+      await side.engine.syncNow(true);
+    }
+    for (const side of [...sides, ...sides]) await side.engine.syncNow(true);
+    for (const side of sides) {
+      expect(side.ids()).toEqual(['n']);
+      expect(side.notes.notes.get('n')!.html).toBe('turn 8');
+    }
+  });
+});

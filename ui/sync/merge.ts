@@ -21,7 +21,7 @@ export function diffLocalNotes(
     const hash = changeHash(note);
     const entry = next[note.id];
     if (!entry || entry.deleted || entry.hash !== hash) {
-      next[note.id] = withBase({ updatedAt: note.updatedAt, deleted: false, hash, dirty: true }, entry?.base);
+      next[note.id] = onServer({ updatedAt: note.updatedAt, deleted: false, hash, dirty: true }, entry);
       changed = true;
     }
   }
@@ -29,14 +29,17 @@ export function diffLocalNotes(
     if (present.has(id) || entry.deleted) continue;
     // After the version it deletes, or a clock behind that version's would let the deletion lose to it.
     const updatedAt = changeTime(entry.updatedAt, now);
-    next[id] = withBase({ updatedAt, deleted: true, hash: '', dirty: true }, entry.base);
+    next[id] = onServer({ updatedAt, deleted: true, hash: '', dirty: true }, entry);
     changed = true;
   }
   return { entries: next, changed };
 }
 
-function withBase(entry: SyncEntry, base: string | undefined): SyncEntry {
-  return base === undefined ? entry : { ...entry, base };
+// A local change is made on the version the previous entry knew on the server, clock and all.
+function onServer(entry: SyncEntry, previous: SyncEntry | undefined): SyncEntry {
+  if (previous?.base !== undefined) entry.base = previous.base;
+  if (previous?.clock !== undefined) entry.clock = previous.clock;
+  return entry;
 }
 
 export function conflictCopy(note: Note): Note {
