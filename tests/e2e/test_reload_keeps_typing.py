@@ -27,9 +27,10 @@ class ReloadTests(NoteWindowCase):
     def type_keys(self, text):
         self.env.run(["xdotool", "type", "--delay", "20", text])
 
-    def new_note(self):
-        """Quick capture; the new note's id and window, once its page has written its layout entry."""
-        known = {n["id"] for n in self.notes()}
+    def new_note(self, known=None):
+        """Quick capture; the new note's id, once its window's page has written its layout entry. `known`: the
+        note ids stored before, when read earlier."""
+        known = {n["id"] for n in self.notes()} if known is None else known
         self.env.run(["xdotool", "key", "ctrl+shift+n"])
         wait_until(lambda: {n["id"] for n in self.notes()} - known, "the captured note")
         (note_id,) = {n["id"] for n in self.notes()} - known
@@ -47,10 +48,10 @@ class ReloadTests(NoteWindowCase):
         self.click(window_a, 60, 90)
         self.type_keys("first words")
         wait_until(lambda: "first words" in (self.stored_html(note_a) or ""), "the first words stored")
-        count = len(self.notes())
+        known = {n["id"] for n in self.notes()}
         self.type_keys(" last words")
-        self.env.run(["xdotool", "key", "ctrl+shift+n"])
-        wait_until(lambda: len(self.notes()) == count + 1, "the next note")
+        # Its window is there before the next case hides every window.
+        self.new_note(known)
         wait_until(lambda: "first words last words" in (self.stored_html(note_a) or ""), "the last words stored")
         return note_a
 
