@@ -145,8 +145,9 @@ class Computer:
 
     def wait_sync_ended(self, before):
         """Waits until a pass that ended after `before` (a lastSync value) has ended with its repeats."""
-        # The button is disabled until the pass and any repeat it asked for have ended.
-        wait_until(lambda: self.sync_state().get("lastSync", 0) > before and self.js(
+        # The button is disabled until the pass and any repeat it asked for have ended. A clock set back
+        # since makes the next end earlier than the last.
+        wait_until(lambda: self.sync_state().get("lastSync", 0) != before and self.js(
             "return !document.querySelector('.vt-account-primary').disabled;"), "the end of the sync pass")
 
     def data(self, name):

@@ -103,33 +103,32 @@ class BlobWritersTests(ConcurrentSyncCase):
 
 class DeletionAgainstEditTests(ConcurrentSyncCase):
 
-    def test_an_edit_from_a_clock_behind_survives_a_deletion_that_never_saw_it(self):
+    def edit_against_deletion(self, behind):
         a, b = self.computers(2)
+        b.set_clock_offset(-behind)
         connect(PASSPHRASE, a, b)
-        for behind in (10 * MINUTE, 3 * HOUR):
-            with self.subTest(behind=behind):
-                b.set_clock_offset(0)
-                title = f"Errand {behind // MINUTE}"
-                note_id, (_, b_window) = self.shared_note([a, b], title)
-                b.set_clock_offset(-behind)
+        note_id, (_, b_window) = self.shared_note([a, b], "Errand")
 
-                # A deletes the note and sends the deletion; B, not yet synced, then adds to it.
-                a.delete_card(title)
-                wait_until(lambda: a.sync_state()["entries"].get(note_id, {}).get("deleted") is True and
-                           not a.sync_state()["entries"][note_id]["dirty"], "A's deletion to be sent")
-                b.type_in_note(b_window, " and milk")
-                wait_settled(b, "and milk")
+        # A deletes the note and sends the deletion; B, not yet synced, then adds to it.
+        a.delete_card("Errand")
+        wait_until(lambda: a.sync_state()["entries"].get(note_id, {}).get("deleted") is True and
+                   not a.sync_state()["entries"][note_id]["dirty"], "A's deletion to be sent")
+        b.type_in_note(b_window, " and milk")
+        wait_settled(b, "and milk")
 
-                for computer in (a, b):
-                    computer.sync_now()
-                for computer in (a, b):
-                    notes = computer.stored_notes()
-                    self.assertNotIn(note_id, [note["id"] for note in notes])
-                    [copy] = [note for note in notes if title in note["html"]]
-                    self.assertIn("and milk", copy["html"])
-                    self.assertEqual(copy["tags"], ["conflict"])
-                self.assertEqual(sorted(a.stored_notes(), key=lambda note: note["id"]),
-                                 sorted(b.stored_notes(), key=lambda note: note["id"]))
+        for computer in (a, b):
+            computer.sync_now()
+        for computer in (a, b):
+            notes = computer.stored_notes()
+            self.assertEqual([(note["html"], note["tags"]) for note in notes], [("Errand and milk", ["conflict"])])
+            self.assertNotEqual(notes[0]["id"], note_id)
+        self.assertEqual(a.stored_notes(), b.stored_notes())
+
+    def test_an_edit_from_a_clock_ten_minutes_behind_survives_a_deletion_that_never_saw_it(self):
+        self.edit_against_deletion(10 * MINUTE)
+
+    def test_an_edit_from_a_clock_three_hours_behind_survives_a_deletion_that_never_saw_it(self):
+        self.edit_against_deletion(3 * HOUR)
 
 
 if __name__ == "__main__":
