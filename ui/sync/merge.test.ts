@@ -286,6 +286,20 @@ describe('mergeRemote with version clocks', () => {
       made(put(base), { [here]: 2 }),
       { apply: null },
     ],
+    [
+      'a note brought back elsewhere after one deletion, against a later deletion here that never saw it: a copy',
+      { ...tombstone(40, false), base: '', clock: { [here]: 2, a: 14 } },
+      undefined,
+      made(put(theirs), { [here]: 2, a: 14, c: 11 }),
+      { apply: null, copy: conflictCopy(theirs) },
+    ],
+    [
+      'a newer deletion that never saw the version held here, from whichever computer: deleted, the version as a copy',
+      { ...synced(mine), clock: { [here]: 2, c: 11 } },
+      mine,
+      made(del(30), { [here]: 2, a: 14 }),
+      { apply: { kind: 'delete' }, copy: conflictCopy(mine) },
+    ],
   ])('%s', (_name, entry, local, remote, expected) => {
     const result = mergeRemote(entry, local, remote, here);
     expect({ apply: result.apply, copy: result.copy }).toEqual({ copy: undefined, ...expected });

@@ -101,10 +101,14 @@ export function mergeRemote(
     (!entry || entry.deleted !== remote.deleted || entry.hash !== remoteEntry.hash) &&
     !includesClock(entry?.clock, remote.clock);
   const bothNotes = !localSide.deleted && !remote.deleted;
-  // An edit made here that the deleting computer never saw: typed since the last version known on
-  // the server, or pushed and overwritten.
+  // With both clocks, whether each side's writer had seen the other's version is known, whichever
+  // computer made it and whatever happened to the bookkeeping since.
+  const clocked = entry?.clock !== undefined && remote.clock !== undefined;
+  // An edit that the deleting computer never saw: typed here since the last version known on the
+  // server, pushed from here and overwritten, or the version held here (from wherever) unseen.
   const editedHere = entry?.dirty === true && entry.base !== undefined && cyrb53(localText) !== entry.base;
-  const editUnseenByDeletion = pushOverwritten || editedHere;
+  const editUnseenByDeletion =
+    pushOverwritten || editedHere || (clocked && !includesClock(remote.clock, entry?.clock));
 
   if (remoteWins) {
     // What the server last held says nothing about a local edit that loses: it is kept as a copy.
@@ -114,7 +118,8 @@ export function mergeRemote(
   // The version this computer last knew on the server is not news, though the entry's hash has since
   // moved on to a newer local edit: a pull that returns this computer's own earlier push is no conflict.
   // Nor is the version a deletion here deleted; one edited elsewhere meanwhile survives the deletion.
-  const conflict = unpushedHere && unseenRemote && entry?.base !== remoteEntry.hash && remoteNote !== undefined;
+  const newsHere = bothNotes ? unpushedHere : unpushedHere || clocked;
+  const conflict = newsHere && unseenRemote && entry?.base !== remoteEntry.hash && remoteNote !== undefined;
   const kept: SyncEntry = {
     updatedAt: localSide.updatedAt,
     deleted: localSide.deleted,
