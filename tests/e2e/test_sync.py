@@ -23,7 +23,8 @@ def by_id(notes):
     return {note["id"]: note for note in notes}
 
 
-class TwoComputerSyncTests(unittest.TestCase):
+class SyncCase(unittest.TestCase):
+    """Two computers and the account service, and the steps that every sync test takes with them."""
 
     def setUp(self):
         self.a = Computer(self)
@@ -51,6 +52,9 @@ class TwoComputerSyncTests(unittest.TestCase):
         for computer in (a, b):
             computer.close_account_panel()
             wait_until(lambda: computer.chip() == "Notes sync: Synced", "the chip to read Synced")
+
+
+class TwoComputerSyncTests(SyncCase):
 
     def test_notes_sync_between_two_computers_and_a_conflict_keeps_both_versions(self):
         a, b = self.a, self.b
