@@ -27,8 +27,8 @@ interface Host {
   exportPath: string | null;
   // While set, saves are answered only once it resolves: a save still on its way.
   saveGate: Promise<void> | null;
-  // The same for lists.
-  listGate: Promise<void> | null;
+  // The same for reads of the note.
+  readGate: Promise<void> | null;
 }
 
 function installHost(notes: Note[]): Host {
@@ -42,12 +42,12 @@ function installHost(notes: Note[]): Host {
     scale: 1,
     exportPath: '/tmp/hi',
     saveGate: null,
-    listGate: null,
+    readGate: null,
   };
   host.bridge = installFakeBridge(async (cmd, args) => {
     host.calls.push([cmd, structuredClone(args)]);
     if (cmd === 'save_note' && host.saveGate) await host.saveGate;
-    if (cmd === 'list_notes' && host.listGate) await host.listGate;
+    if (cmd === 'get_note' && host.readGate) await host.readGate;
     if (host.failing.has(cmd)) throw `${cmd} failed`;
     const a = args as Record<string, unknown>;
     const stored = answerNoteCommand(host, cmd, a);
@@ -151,7 +151,7 @@ describe('loading', () => {
     inTheBack();
     host.notes = [{ ...base, html: 'other', tags: ['x', 'y'] }];
     await deliverChange(host, WINDOW_SOURCE_ID);
-    expect(commands(host, 'list_notes')).toHaveLength(0);
+    expect(commands(host, 'get_note')).toHaveLength(0);
     expect(editor().innerHTML).toBe('<b>hi</b>');
     for (const source of ['another-window', '']) {
       await deliverChange(host, source);
@@ -159,7 +159,7 @@ describe('loading', () => {
       expect(document.activeElement).toBe(editor());
       expect(screen.getByLabelText<HTMLInputElement>('Tags').value).toBe('#x #y');
     }
-    expect(commands(host, 'list_notes')).toHaveLength(2);
+    expect(commands(host, 'get_note')).toHaveLength(2);
   });
 
   it('fills an empty editor with text that a reload brings, also while it has the focus', async () => {
@@ -249,19 +249,19 @@ describe('reloading while this window has changes the store may lack', () => {
     expect(editor()).not.toBe(before);
   });
 
-  it('folds the changes that come while it lists into one more list, which shows the latest', async () => {
+  it('folds the changes that come while it reads the note into one more read, which shows the latest', async () => {
     const host = installHost([base]);
     await openView(host);
     let answer = () => {};
-    host.listGate = new Promise((resolve) => (answer = resolve));
+    host.readGate = new Promise((resolve) => (answer = resolve));
     for (const html of ['one', 'two', 'three']) {
       host.notes = [{ ...base, html }];
       await deliverChange(host, 'board');
     }
-    host.listGate = null;
+    host.readGate = null;
     answer();
     await settle();
-    expect(commands(host, 'list_notes')).toHaveLength(2);
+    expect(commands(host, 'get_note')).toHaveLength(2);
     expect(editor().innerHTML).toBe('three');
   });
 
@@ -342,7 +342,7 @@ describe("another writer's text", () => {
     expect(kept.updatedAt).toBeGreaterThan(stored[0]!.updatedAt);
   });
 
-  it('makes no copy of its own save that the list holds before the save is answered', async () => {
+  it('makes no copy of its own save that the store holds before the save is answered', async () => {
     const host = installHost([base]);
     await openView(host);
     let answer = () => {};

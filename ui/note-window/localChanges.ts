@@ -49,7 +49,7 @@ export class LocalChanges {
     return html === this.base || html === this.copied || this.sentTexts.some((sent) => sent.html === html);
   }
 
-  // Fields changed after the saves answered up to `since`: a list asked for at that point may lack them.
+  // Fields changed after the saves answered up to `since`: a note read at that point may lack them.
   changedSince(since: number): NoteField[] {
     return [...this.changedAt].filter(([, at]) => at > since).map(([field]) => field);
   }

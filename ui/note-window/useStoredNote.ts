@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
 
-import { listNotes, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/bridge';
+import { getNote, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/bridge';
 import { changeTime } from '../notes/changeTime';
 import { normalizeNote, type Note } from '../notes/model';
 import { sanitizeNoteHtml } from '../notes/sanitize';
@@ -139,17 +139,16 @@ export function useStoredNote(id: string): StoredNote {
   }, [cancelSave, currentNote, send]);
 
   const loadNote = useCallback(async () => {
-    // Saves answered before the list is asked for are in its answer; later changes may not be.
+    // Saves answered before the note is asked for are in its answer; later changes may not be.
     const askedAfter = changes.current.answeredUpTo;
-    let notes: Note[];
+    let stored: Note | null;
     try {
-      notes = await listNotes();
+      stored = await getNote(id);
     } catch {
       return;
     }
     // A missing note stays missing for the page's life, even if it is stored later.
     if (missing.current) return;
-    const stored = notes.find((candidate) => candidate.id === id);
     const local = currentNote();
     if (!stored) {
       if (!local) {
