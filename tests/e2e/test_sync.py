@@ -53,6 +53,26 @@ class SyncCase(unittest.TestCase):
             computer.close_account_panel()
             wait_until(lambda: computer.chip() == "Notes sync: Synced", "the chip to read Synced")
 
+    def note_open_on_both(self):
+        """Both computers connected, A's clock an hour ahead; the note "Trip" made on A and open in a window on
+        each, and B's " B1" typed into it and sent. The note's id and the two windows."""
+        a, b = self.a, self.b
+        for computer in (a, b):
+            computer.launch()
+        a.set_clock_offset(HOUR)
+        self.connect()
+
+        note_id, a_window = a.new_note()
+        a.type_in_note(a_window, "Trip")
+        self.wait_settled(a, "Trip")
+        b.sync_now()
+        b_window = b.open_card("Trip", note_id)
+
+        # B's clock is an hour behind the time of A's note: B's edit still counts as the later one.
+        b.type_in_note(b_window, " B1")
+        self.wait_settled(b, "B1")
+        return note_id, a_window, b_window
+
 
 class TwoComputerSyncTests(SyncCase):
 
@@ -101,20 +121,7 @@ class TwoComputerSyncTests(SyncCase):
 
     def test_an_edit_behind_the_other_clock_and_typing_during_a_pull_are_both_kept(self):
         a, b = self.a, self.b
-        for computer in (a, b):
-            computer.launch()
-        a.set_clock_offset(HOUR)
-        self.connect()
-
-        note_id, a_window = a.new_note()
-        a.type_in_note(a_window, "Trip")
-        self.wait_settled(a, "Trip")
-        b.sync_now()
-        b_window = b.open_card("Trip", note_id)
-
-        # B's clock is an hour behind the time of A's note: B's edit still counts as the later one.
-        b.type_in_note(b_window, " B1")
-        self.wait_settled(b, "B1")
+        note_id, a_window, b_window = self.note_open_on_both()
         a.sync_now()
         [note] = a.stored_notes()
         self.assertEqual(note["html"], "Trip B1")

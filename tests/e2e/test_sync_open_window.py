@@ -7,7 +7,7 @@ import unittest
 
 import harness
 from harness import wait_until
-from test_sync import HOUR, SyncCase, by_id
+from test_sync import SyncCase, by_id
 
 # The note window's editor: its text, whether it has the focus in the window in front, and the caret as
 # the count of the text's characters before it (null when the caret is elsewhere).
@@ -47,20 +47,10 @@ class OpenWindowSyncTests(SyncCase):
         return next(n for n in computer.stored_notes() if n["id"] == note_id)
 
     def open_on_both(self):
-        """The note open on both computers, A's clock an hour ahead: B's " B1" has reached A's window, and
-        A's " A2" after it is sent. B's window is in front with its caret after " B1"."""
-        a, b = self.a, self.b
-        for computer in (a, b):
-            computer.launch()
-        a.set_clock_offset(HOUR)
-        self.connect()
-        note_id, a_window = a.new_note()
-        a.type_in_note(a_window, "Trip")
-        self.wait_settled(a, "Trip")
-        b.sync_now()
-        b_window = b.open_card("Trip", note_id)
-        b.type_in_note(b_window, " B1")
-        self.wait_settled(b, "B1")
+        """The note open on both computers: B's " B1" has reached A's window, and A's " A2" after it is sent.
+        B's window is in front with its caret after " B1"."""
+        a = self.a
+        note_id, a_window, b_window = self.note_open_on_both()
         a.sync_now()
         self.wait_editor_text(a, note_id, "Trip B1")
         a.type_in_note(a_window, " A2")

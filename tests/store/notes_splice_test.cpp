@@ -293,27 +293,16 @@ TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
     auto seen = list_notes(store.handle);
     ASSERT_TRUE(seen.ok()) << seen.error();
     host::JsonDocument model = json(sorted_compact_json(seen.value().document()));
+    for (std::string_view id : {"e", "f"}) {
+      auto got = get_note_text(store.handle, id);
+      ASSERT_TRUE(got.ok()) << got.error();
+      EXPECT_EQ(got.value(), first_note(model, id)) << id;
+    }
     auto listed = list_notes_text(store.handle);
     ASSERT_TRUE(listed.ok()) << listed.error();
     EXPECT_EQ(listed.value(), sorted_compact_json(model));
     save(store, model, R"({"id":"f"})");
     EXPECT_EQ(store.file(), full_text(model));
-  }
-}
-
-TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextGetNote) {
-  for (const ExternalEdit& edit : kExternalEdits) {
-    SCOPED_TRACE(edit.name);
-    testing::StoreApp store;
-    ASSERT_TRUE(save_note(store.handle, json(R"({"id":"e","text":")" + kRoom + "\"}"), std::nullopt).ok());
-    edit.edit(store.notes);
-    auto seen = list_notes(store.handle);
-    ASSERT_TRUE(seen.ok()) << seen.error();
-    for (std::string_view id : {"e", "f"}) {
-      auto got = get_note_text(store.handle, id);
-      ASSERT_TRUE(got.ok()) << got.error();
-      EXPECT_EQ(got.value(), first_note(seen.value().document(), id)) << id;
-    }
   }
 }
 
