@@ -166,7 +166,7 @@ export function useStoredNote(id: string): StoredNote {
     const kept = changes.current.changedSince(askedAfter);
     const { note: next, ahead } = mergeReload(stored, local, kept, changeTime(Math.max(stored.updatedAt, local.updatedAt)));
     if (!ahead.includes('html')) changes.current.textLoaded(next.html);
-    else if (!changes.current.knowsText(stored.html)) keepAsCopy(stored);
+    else if (!noteDeleted.current && !changes.current.knowsText(stored.html)) keepAsCopy(stored);
     // Only an editor with no typing the store lacks takes another text, so nothing typed is overwritten.
     const replaced = next.html !== local.html;
     const editor = editorRef.current;
