@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """First sync of 1,000 notes in the real program: computer A, holding the notes, turns on encrypted sync
 (the first push); computer B, empty, unlocks with the same passphrase (the first pull, one store save per
-note); then A, idle, gets a notes change that changes nothing and must send no request.
+note); then A, idle, gets a notes change that changes nothing and must send no request. Each run is made
+again with 10 note windows open on B during the pull: B then starts with 10 of A's notes, the same as A's
+(so the pull stores the other 990 and leaves B with the same 1,000), each in its own window.
 
 Two computers as in the end-to-end sync tests (own display, HOME, session bus, keyring, WebDriver), the
 account test build of the program, and the local account service on the build's port. Times come from the
@@ -29,6 +31,7 @@ NOTE_COUNT = 1000
 PASSPHRASE = "quiet harbour lantern"
 LIMIT = 900  # seconds; a guard against hangs, never a measured quantity
 IDLE = 3.0  # seconds of quiet before the idle check; more than the engine's 2.5 s debounce
+WINDOWS = 10  # note windows open on B in the second variant
 AFTER_CHANGE = 8.0  # seconds after the unchanged save: the debounced pass has long run by then
 
 WORDS = ("harbour lantern meeting groceries plumber invoice garden ticket recipe flour butter dentist "
@@ -169,8 +172,19 @@ def pulled(computer):
     return seen["synced"] and seen["cards"] and stored_count(computer)[0] == NOTE_COUNT
 
 
-def one_run(seed):
-    """One A-push, B-pull, idle-check round with fresh computers and a fresh service; the figures."""
+def open_windows(computer, ids):
+    """Opens a note window for each id from the board, and waits until every window's page has started."""
+    from harness import wait_until
+    from test_note_window import read_json
+
+    computer.js("for (const id of args[0]) await window.hostBridge.invoke('open_note_window', { id });", ids)
+    wait_until(lambda: all(read_json(computer.data("layout.json"), {}).get(i, {}).get("open") is True for i in ids),
+               "every note window's page", limit=LIMIT)
+
+
+def one_run(seed, windows):
+    """One A-push, B-pull, idle-check round with fresh computers and a fresh service, with `windows` note
+    windows open on B during the pull; the figures."""
     from account_computer import SERVICE_PORT, Computer
     from account_service import AccountService
     from harness import wait_until
@@ -178,12 +192,17 @@ def one_run(seed):
     case = unittest.TestCase()
     try:
         a, b = Computer(case), Computer(case)
-        write_notes_file(a.data("notes.json"), make_notes(seed))
+        notes = make_notes(seed)
+        write_notes_file(a.data("notes.json"), notes)
+        if windows:
+            write_notes_file(b.data("notes.json"), notes[:windows])
         service = AccountService(a.env, SERVICE_PORT)
         case.addCleanup(service.stop)
         for computer in (a, b):
             computer.launch()
         wait_until(lambda: len(a.texts(".card")) == NOTE_COUNT, "A's board to show every note", limit=LIMIT)
+        if windows:
+            open_windows(b, [note["id"] for note in notes[:windows]])
 
         # A: the first push.
         a.sign_in()
@@ -296,10 +315,12 @@ def main():
 
     load_before = os.getloadavg()
     results = []
+    windowed = []
     for run in range(args.runs):
-        results.append(one_run(seed=run + 1))
-        print(f"run {run + 1}: push {results[-1]['push'] / 1000:.2f} s, pull {results[-1]['pull'] / 1000:.2f} s",
-              flush=True)
+        for windows, into in ((0, results), (WINDOWS, windowed)):
+            into.append(one_run(seed=run + 1, windows=windows))
+            print(f"run {run + 1}, {windows} note windows on B: push {into[-1]['push'] / 1000:.2f} s, "
+                  f"pull {into[-1]['pull'] / 1000:.2f} s", flush=True)
     reference_ran, reference = engine_reference(args.runs)
     load_after = os.getloadavg()
 
@@ -323,6 +344,11 @@ def main():
     print(f"  submit → end of the last pass before B is quiet:  {seconds([r['pull_last'] for r in results])}")
     print(f"  requests until quiet: {', '.join(str(len(r['pull_all'])) for r in results)}; run 1: "
           f"{request_summary(results[0]['pull_all'])}")
+    print(f"B with {WINDOWS} note windows open, first pull (Synced + {NOTE_COUNT} stored + {NOTE_COUNT} cards): "
+          f"{seconds([r['pull'] for r in windowed])}; without: {seconds([r['pull'] for r in results])}")
+    print(f"  submit → chip Synced:                            {seconds([r['pull_synced'] for r in windowed])}")
+    print(f"  submit → notes.json holds {NOTE_COUNT}:                 {seconds([r['pull_stored'] for r in windowed])}")
+    print(f"  submit → board shows {NOTE_COUNT} cards:                {seconds([r['pull_cards'] for r in windowed])}")
     print(f"A, idle, unchanged save + debounced pass: requests "
           f"{', '.join(str(len(r['idle_requests'])) for r in results)} "
           f"({request_summary([e for r in results for e in r['idle_requests']])}); "

@@ -52,6 +52,17 @@ void list_notes_command(host::CommandRequest& request) {
   if (!host::spawn_detached_thread(list)) list();
 }
 
+// Off the main thread, as list_notes: it waits for the saves before it.
+void get_note_command(host::CommandRequest& request) {
+  auto id = read_text(request, "id");
+  if (!id) return request.reply(host::CommandReply::error(id.error()));
+  auto get = [handle = request.handle, reply = request.reply, id = std::move(id).value()] {
+    auto text = get_note_text(handle, id);
+    reply(text ? host::CommandReply::json(std::move(text).value()) : host::CommandReply::error(text.error()));
+  };
+  if (!host::spawn_detached_thread(get)) get();
+}
+
 // Answers once the write holding the note is durable, so saves from several pages overlap.
 void save_note_command(host::CommandRequest& request) {
   auto note = read_any(request, "note");
@@ -146,6 +157,7 @@ struct Command {
 // The app's commands.
 constexpr Command kCommands[] = {
     {"list_notes", nullptr, list_notes_command},
+    {"get_note", nullptr, get_note_command},
     {"save_note", nullptr, save_note_command},
     {"delete_note", delete_note_command},
     {"get_layout", get_layout_command},

@@ -85,17 +85,21 @@ class ElementWalk {
   std::size_t next_ = 0;
 };
 
-// The answer from the open file, or nothing when its bytes are not the recorded write's.
-std::optional<std::string> compact_file(int fd, const NotesWriteRecord& record, std::size_t piece) {
+// The compact text of `elements` between `open` and `close`, from the open file; nothing when its bytes
+// are not the recorded write's. The whole file is read all the same, for its checksum.
+std::optional<std::string> compact_file(int fd, const NotesWriteRecord& record, const std::vector<NoteSpan>& elements,
+                                        std::string_view open, std::string_view close, std::size_t piece) {
   struct stat info;
   if (::fstat(fd, &info) != 0 || stamp_of(info) != record.stamp) return std::nullopt;
+  std::size_t room = 0;
+  for (const NoteSpan& span : elements) room += span.end - span.begin;
   std::string out;
-  out.reserve(static_cast<std::size_t>(record.stamp.size) / 2);
+  out.reserve(room / 2 + open.size() + close.size());
   advise_large_pages(out.data(), out.capacity());
-  out.push_back('[');
+  out.append(open);
   std::vector<char> buffer(std::max<std::size_t>(piece, 1));
   Compactor compactor(out, buffer.size());
-  ElementWalk walk(record.elements, compactor);
+  ElementWalk walk(elements, compactor);
   TextChecksum checksum;
   std::size_t offset = 0;
   for (;;) {
@@ -109,9 +113,19 @@ std::optional<std::string> compact_file(int fd, const NotesWriteRecord& record, 
   }
   if (offset != static_cast<std::size_t>(record.stamp.size) || checksum.value() != record.checksum || !walk.complete())
     return std::nullopt;
-  compactor.put(']');
   compactor.flush();
+  out.append(close);
   return out;
+}
+
+std::optional<std::string> compact_elements(std::optional<NotesWriteRecord>& record, const std::filesystem::path& path,
+                                            const std::vector<NoteSpan>& elements, std::string_view open,
+                                            std::string_view close, std::size_t piece) {
+  std::optional<std::string> answer;
+  host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.valid()) answer = compact_file(fd.get(), *record, elements, open, close, piece);
+  if (!answer) record.reset();
+  return answer;
 }
 
 }  // namespace
@@ -134,11 +148,17 @@ std::optional<FileText> read_last_write(std::optional<NotesWriteRecord>& record,
 std::optional<std::string> compact_last_write(std::optional<NotesWriteRecord>& record,
                                               const std::filesystem::path& path, std::size_t piece) {
   if (!record || record->path != path) return std::nullopt;
-  std::optional<std::string> answer;
-  host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.valid()) answer = compact_file(fd.get(), *record, piece);
-  if (!answer) record.reset();
-  return answer;
+  return compact_elements(record, path, record->elements, "[", "]", piece);
+}
+
+std::optional<std::string> compact_last_write_note(std::optional<NotesWriteRecord>& record,
+                                                   const std::filesystem::path& path, std::string_view id,
+                                                   std::size_t piece) {
+  if (!record || record->path != path) return std::nullopt;
+  auto found = std::find_if(record->elements.begin(), record->elements.end(),
+                            [id](const NoteSpan& span) { return span.id == id; });
+  if (found == record->elements.end()) return compact_elements(record, path, {}, "null", "", piece);
+  return compact_elements(record, path, {*found}, "", "", piece);
 }
 
 }  // namespace quillet

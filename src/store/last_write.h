@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/json_file_read.h"
 #include "store/notes_write_record.h"
@@ -19,5 +20,9 @@ std::optional<FileText> read_last_write(std::optional<NotesWriteRecord>& record,
 inline constexpr std::size_t kCompactPiece = 1 << 20;
 std::optional<std::string> compact_last_write(std::optional<NotesWriteRecord>& record,
                                               const std::filesystem::path& path, std::size_t piece = kCompactPiece);
+// The same for the first note with the id alone: its compact text, or "null" when there is none.
+std::optional<std::string> compact_last_write_note(std::optional<NotesWriteRecord>& record,
+                                                   const std::filesystem::path& path, std::string_view id,
+                                                   std::size_t piece = kCompactPiece);
 
 }  // namespace quillet

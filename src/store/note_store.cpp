@@ -120,6 +120,21 @@ host::Result<std::string> list_notes_text(const host::HostHandle& handle) {
   return sorted_compact_json(list.value().document());
 }
 
+host::Result<std::string> get_note_text(const host::HostHandle& handle, std::string_view id) {
+  Store& store = handle.get_state<Store>();
+  store.saves.wait_for_earlier();
+  auto lock = take_store(handle);
+  auto path = notes_path(handle);
+  if (!path) return host::fail(path.error());
+  if (std::optional<std::string> own = compact_last_write_note(store.last_notes_write, path.value(), id))
+    return std::move(*own);
+  auto list = load_notes(handle);
+  if (!list) return host::fail(list.error());
+  for (const host::JsonValue& element : list.value().document().GetArray())
+    if (note_id(element) == id) return sorted_compact_json(element);
+  return std::string("null");
+}
+
 void queue_save(const host::HostHandle& handle, const host::JsonValue& note, std::optional<std::string> source,
                 std::function<void(const host::Result<void>&)> done) {
   if (!note_id(note)) return done(host::fail("note has no id"));

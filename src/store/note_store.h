@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/host_handle.h"
 #include "host/json.h"
@@ -20,6 +21,9 @@ host::Result<ParsedJson> list_notes(const host::HostHandle& handle);
 // The same as the command's compact answer. When the file is the store's own last write, its text
 // is reused as it stands, without parsing it.
 host::Result<std::string> list_notes_text(const host::HostHandle& handle);
+// get_note's compact answer: the first stored note with the id, or "null". From a file that is the
+// store's own last write, only that note's text is taken.
+host::Result<std::string> get_note_text(const host::HostHandle& handle, std::string_view id);
 // Replaces the first stored note with the same id in place, or appends; then emits
 // "notes-changed" with the source ("" when none). Saves that arrive while a write is in progress
 // go into the next write together; each answers only once that write is durable.

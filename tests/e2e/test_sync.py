@@ -22,7 +22,8 @@ def by_id(notes):
     return {note["id"]: note for note in notes}
 
 
-class TwoComputerSyncTests(unittest.TestCase):
+class SyncCase(unittest.TestCase):
+    """Two computers and the account service, and the steps that every sync test takes with them."""
 
     def setUp(self):
         self.a = Computer(self)
@@ -35,6 +36,29 @@ class TwoComputerSyncTests(unittest.TestCase):
 
     def connect(self):
         connect(PASSPHRASE, self.a, self.b)
+
+    def note_open_on_both(self):
+        """Both computers connected, A's clock an hour ahead; the note "Trip" made on A and open in a window on
+        each, and B's " B1" typed into it and sent. The note's id and the two windows."""
+        a, b = self.a, self.b
+        for computer in (a, b):
+            computer.launch()
+        a.set_clock_offset(HOUR)
+        self.connect()
+
+        note_id, a_window = a.new_note()
+        a.type_in_note(a_window, "Trip")
+        self.wait_settled(a, "Trip")
+        b.sync_now()
+        b_window = b.open_card("Trip", note_id)
+
+        # B's clock is an hour behind the time of A's note: B's edit still counts as the later one.
+        b.type_in_note(b_window, " B1")
+        self.wait_settled(b, "B1")
+        return note_id, a_window, b_window
+
+
+class TwoComputerSyncTests(SyncCase):
 
     def test_notes_sync_between_two_computers_and_a_conflict_keeps_both_versions(self):
         a, b = self.a, self.b
@@ -81,20 +105,7 @@ class TwoComputerSyncTests(unittest.TestCase):
 
     def test_an_edit_behind_the_other_clock_and_typing_during_a_pull_are_both_kept(self):
         a, b = self.a, self.b
-        for computer in (a, b):
-            computer.launch()
-        a.set_clock_offset(HOUR)
-        self.connect()
-
-        note_id, a_window = a.new_note()
-        a.type_in_note(a_window, "Trip")
-        self.wait_settled(a, "Trip")
-        b.sync_now()
-        b_window = b.open_card("Trip", note_id)
-
-        # B's clock is an hour behind the time of A's note: B's edit still counts as the later one.
-        b.type_in_note(b_window, " B1")
-        self.wait_settled(b, "B1")
+        note_id, a_window, b_window = self.note_open_on_both()
         a.sync_now()
         [note] = a.stored_notes()
         self.assertEqual(note["html"], "Trip B1")

@@ -71,6 +71,7 @@ std::string notes_text(const std::string& elements) {
 
 TEST_F(NoteStoreTest, WithoutFilesListAndLayoutAreEmptyAndNothingIsWritten) {
   EXPECT_EQ(ok("list_notes"), "[]");
+  EXPECT_EQ(ok("get_note", R"({"id": "a"})"), "null");
   EXPECT_EQ(ok("get_layout"), "{}");
   EXPECT_TRUE(fs::is_directory(data_));
   EXPECT_FALSE(fs::exists(notes_));
@@ -101,6 +102,7 @@ TEST_F(NoteStoreTest, UnreadableOrInvalidNotesFileFailsEveryNoteCommandAndStaysU
     SCOPED_TRACE(c.bytes);
     put(notes_, c.bytes);
     EXPECT_EQ(error("list_notes"), c.error);
+    EXPECT_EQ(error("get_note", R"({"id": "a"})"), c.error);
     EXPECT_EQ(error("save_note", R"({"note": {"id": "b"}, "source": "s"})"), c.error);
     EXPECT_EQ(error("delete_note", R"({"id": "a"})"), c.error);
     // The note is checked before the file is read.
@@ -114,6 +116,7 @@ TEST_F(NoteStoreTest, UnreadableOrInvalidNotesFileFailsEveryNoteCommandAndStaysU
 TEST_F(NoteStoreTest, NotesFileThatCannotBeReadIsAnError) {
   fs::create_directories(notes_ / "inside");
   EXPECT_EQ(error("list_notes"), "Is a directory");
+  EXPECT_EQ(error("get_note", R"({"id": "a"})"), "Is a directory");
   EXPECT_EQ(error("save_note", R"({"note": {"id": "a"}})"), "Is a directory");
   EXPECT_TRUE(fs::is_directory(notes_ / "inside"));
   EXPECT_TRUE(changes().empty());
@@ -134,6 +137,8 @@ TEST_F(NoteStoreTest, ElementsThatAreNotNotesStayInPlaceAndExtraMembersAreDroppe
   make_data_dir();
   put(notes_, R"({"zz": true, "version": 7, "notes": [5, "s", {"id": 3}, {"id": "a"}]})");
   EXPECT_EQ(ok("list_notes"), R"([5,"s",{"id":3},{"id":"a"}])");
+  EXPECT_EQ(ok("get_note", R"({"id": "a"})"), R"({"id":"a"})");
+  EXPECT_EQ(ok("get_note", R"({"id": "3"})"), "null");
   ok("save_note", R"({"note": {"id": "b"}})");
   EXPECT_EQ(contents(notes_), notes_text("    5,\n"
                                          "    \"s\",\n"
@@ -155,8 +160,10 @@ TEST_F(NoteStoreTest, SaveReplacesTheFirstNoteWithItsIdInPlaceAndDeleteRemovesEv
 
   make_data_dir();
   put(notes_, R"({"notes": [{"id": "d", "n": 1}, {"id": "e"}, {"id": "d", "n": 2}]})");
+  EXPECT_EQ(ok("get_note", R"({"id": "d"})"), R"({"id":"d","n":1})");
   ok("save_note", R"({"note": {"id": "d", "n": 3}})");
   EXPECT_EQ(ok("list_notes"), R"([{"id":"d","n":3},{"id":"e"},{"id":"d","n":2}])");
+  EXPECT_EQ(ok("get_note", R"({"id": "d"})"), R"({"id":"d","n":3})");
   ok("delete_note", R"({"id": "d"})");
   EXPECT_EQ(ok("list_notes"), R"([{"id":"e"}])");
   // The empty string is an id like any other.
@@ -361,6 +368,7 @@ TEST_F(NoteStoreTest, ArgumentsAreReadAsTheCommandTableSays) {
                   .starts_with("invalid args `source` for command `save_note`: "));
   EXPECT_TRUE(error("save_note", R"({"source": "s"})").starts_with("invalid args `note` for command `save_note`: "));
   EXPECT_TRUE(error("delete_note", R"({"id": null})").starts_with("invalid args `id` for command `delete_note`: "));
+  EXPECT_TRUE(error("get_note", "{}").starts_with("invalid args `id` for command `get_note`: "));
   EXPECT_TRUE(
       error("set_layout_entry", R"({"id": "a"})").starts_with("invalid args `entry` for command `set_layout_entry`: "));
   EXPECT_TRUE(

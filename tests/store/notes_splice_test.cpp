@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/json.h"
@@ -56,6 +57,13 @@ void save(testing::StoreApp& store, host::JsonDocument& model, const std::string
   model.PushBack(host::JsonValue(note, model.GetAllocator()), model.GetAllocator());
 }
 
+// get_note's answer by the full path: the first note with the id, or null.
+std::string first_note(const host::JsonValue& list, std::string_view id) {
+  for (const host::JsonValue& element : list.GetArray())
+    if (note_id(element) == id) return sorted_compact_json(element);
+  return "null";
+}
+
 TEST(NotesSpliceTest, EachSaveWritesTheBytesOfTheFullPath) {
   const std::vector<std::string> saves = {
       R"({"id":"a","html":"<p>first</p>","strokes":[],"tags":[]})",
@@ -75,6 +83,11 @@ TEST(NotesSpliceTest, EachSaveWritesTheBytesOfTheFullPath) {
     auto listed = list_notes_text(store.handle);
     ASSERT_TRUE(listed.ok()) << listed.error();
     EXPECT_EQ(listed.value(), sorted_compact_json(model)) << "after saving " << note;
+    for (std::string_view id : {"a", "b", "c", "d", "q", "", "absent"}) {
+      auto got = get_note_text(store.handle, id);
+      ASSERT_TRUE(got.ok()) << got.error();
+      EXPECT_EQ(got.value(), first_note(model, id)) << "after saving " << note << ", note " << id;
+    }
   }
 }
 
@@ -93,6 +106,11 @@ TEST(NotesSpliceTest, TheListAnswerIsTheSameWhereverThePiecesOfTheFileEnd) {
     std::optional<std::string> listed = compact_last_write(record, store.notes, piece);
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(*listed, expected);
+    for (std::string_view id : {"a", "b", "c", "absent"}) {
+      std::optional<std::string> got = compact_last_write_note(record, store.notes, id, piece);
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, first_note(model, id)) << id;
+    }
   }
 }
 
@@ -275,6 +293,11 @@ TEST(NotesSpliceTest, ChangesByAnotherProgramAreSeenByTheNextSave) {
     auto seen = list_notes(store.handle);
     ASSERT_TRUE(seen.ok()) << seen.error();
     host::JsonDocument model = json(sorted_compact_json(seen.value().document()));
+    for (std::string_view id : {"e", "f"}) {
+      auto got = get_note_text(store.handle, id);
+      ASSERT_TRUE(got.ok()) << got.error();
+      EXPECT_EQ(got.value(), first_note(model, id)) << id;
+    }
     auto listed = list_notes_text(store.handle);
     ASSERT_TRUE(listed.ok()) << listed.error();
     EXPECT_EQ(listed.value(), sorted_compact_json(model));

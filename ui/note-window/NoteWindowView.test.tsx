@@ -6,6 +6,7 @@ import { installFakeBridge, type FakeBridge } from '../host/testing/fakeBridge';
 import { WINDOW_SOURCE_ID } from '../notes/bridge';
 import { answerNoteCommand, NOT_A_NOTE_COMMAND } from '../notes/testing/fakeNoteStore';
 import { createNote, type Note } from '../notes/model';
+import { conflictCopy } from '../sync/merge';
 import { NoteWindowView } from './NoteWindowView';
 import { advance, button, click, editor, settle, type } from './testing/viewActions';
 
@@ -26,6 +27,8 @@ interface Host {
   exportPath: string | null;
   // While set, saves are answered only once it resolves: a save still on its way.
   saveGate: Promise<void> | null;
+  // The same for reads of the note.
+  readGate: Promise<void> | null;
 }
 
 function installHost(notes: Note[]): Host {
@@ -39,10 +42,12 @@ function installHost(notes: Note[]): Host {
     scale: 1,
     exportPath: '/tmp/hi',
     saveGate: null,
+    readGate: null,
   };
   host.bridge = installFakeBridge(async (cmd, args) => {
     host.calls.push([cmd, structuredClone(args)]);
     if (cmd === 'save_note' && host.saveGate) await host.saveGate;
+    if (cmd === 'get_note' && host.readGate) await host.readGate;
     if (host.failing.has(cmd)) throw `${cmd} failed`;
     const a = args as Record<string, unknown>;
     const stored = answerNoteCommand(host, cmd, a);
@@ -146,7 +151,7 @@ describe('loading', () => {
     inTheBack();
     host.notes = [{ ...base, html: 'other', tags: ['x', 'y'] }];
     await deliverChange(host, WINDOW_SOURCE_ID);
-    expect(commands(host, 'list_notes')).toHaveLength(0);
+    expect(commands(host, 'get_note')).toHaveLength(0);
     expect(editor().innerHTML).toBe('<b>hi</b>');
     for (const source of ['another-window', '']) {
       await deliverChange(host, source);
@@ -154,7 +159,7 @@ describe('loading', () => {
       expect(document.activeElement).toBe(editor());
       expect(screen.getByLabelText<HTMLInputElement>('Tags').value).toBe('#x #y');
     }
-    expect(commands(host, 'list_notes')).toHaveLength(2);
+    expect(commands(host, 'get_note')).toHaveLength(2);
   });
 
   it('fills an empty editor with text that a reload brings, also while it has the focus', async () => {
@@ -244,6 +249,22 @@ describe('reloading while this window has changes the store may lack', () => {
     expect(editor()).not.toBe(before);
   });
 
+  it('folds the changes that come while it reads the note into one more read, which shows the latest', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    let answer = () => {};
+    host.readGate = new Promise((resolve) => (answer = resolve));
+    for (const html of ['one', 'two', 'three']) {
+      host.notes = [{ ...base, html }];
+      await deliverChange(host, 'board');
+    }
+    host.readGate = null;
+    answer();
+    await settle();
+    expect(commands(host, 'get_note')).toHaveLength(2);
+    expect(editor().innerHTML).toBe('three');
+  });
+
   it('keeps typed tag text unless the tags changed elsewhere', async () => {
     const host = installHost([base]);
     await openView(host);
@@ -255,6 +276,90 @@ describe('reloading while this window has changes the store may lack', () => {
     host.notes = [{ ...base, tags: ['b'] }];
     await deliverChange(host, 'board');
     expect(tags().value).toBe('#b');
+  });
+});
+
+describe("another writer's text", () => {
+  // The caret as a count of the editor's characters before it, or null when it is not in the editor.
+  function caretIn(element: HTMLElement): number | null {
+    const selection = getSelection();
+    if (!selection?.focusNode || !element.contains(selection.focusNode)) return null;
+    const before = document.createRange();
+    before.setStart(element, 0);
+    before.setEnd(selection.focusNode, selection.focusOffset);
+    return before.toString().length;
+  }
+
+  function putCaret(element: HTMLElement, offset: number) {
+    element.focus();
+    getSelection()!.collapse(element.firstChild, offset);
+  }
+
+  it.each([
+    ['nothing was typed', '', 'hello there world', 8],
+    ['the typing is stored', 'hello world', 'hello there world', 8],
+    ['the caret was past the new end', '', 'hi', 2],
+  ])('replaces the focused editor of the front window when %s, keeping its caret', async (_n, typed, theirs, caret) => {
+    const host = installHost([{ ...base, html: 'hello world' }]);
+    await openView(host);
+    if (typed) {
+      await type(typed);
+      await advance(350);
+    }
+    const before = editor();
+    putCaret(before, 8);
+    host.notes = [{ ...base, html: theirs, updatedAt: 5 }];
+    await deliverChange(host, 'board');
+    expect(editor().innerHTML).toBe(theirs);
+    // Made anew, so undo cannot reach back into the text it replaced.
+    expect(editor()).not.toBe(before);
+    expect(document.activeElement).toBe(editor());
+    expect(caretIn(editor())).toBe(caret);
+    await advance(350);
+    expect(host.notes).toEqual([{ ...base, html: theirs, updatedAt: 5 }]);
+  });
+
+  const theirs = { ...base, html: 'theirs', updatedAt: 5 };
+  it.each<[string, Note[], Note[]]>([
+    ['changed the text', [theirs], [conflictCopy(theirs)]],
+    ['changed another note', [base, { ...base, id: 'n2', html: 'other' }], []],
+    ['changed the colour', [{ ...base, color: 'mint', updatedAt: 5 }], []],
+  ])('keeps typing that waits for its save when another writer %s; copies only text', async (_n, stored, copies) => {
+    const host = installHost([base]);
+    await openView(host);
+    editor().focus();
+    await type('mine');
+    host.notes = structuredClone(stored);
+    await deliverChange(host, 'board');
+    // A second reload of the same text makes no second copy.
+    await deliverChange(host, 'board');
+    expect(editor().innerHTML).toBe('mine');
+    await advance(350);
+    expect(saves(host).filter((note) => note.id !== 'n1')).toEqual(copies);
+    const kept = host.notes.find((note) => note.id === 'n1')!;
+    expect(kept.html).toBe('mine');
+    // Stamped after the version it replaces, so the sync takes it for the later one.
+    expect(kept.updatedAt).toBeGreaterThan(stored[0]!.updatedAt);
+  });
+
+  it('makes no copy of its own save that the store holds before the save is answered', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    let answer = () => {};
+    host.saveGate = new Promise((resolve) => (answer = resolve));
+    await type('first');
+    await advance(350);
+    await type('first second');
+    // The store has written the first save; its answer has not come yet.
+    host.notes = [{ ...base, html: 'first', updatedAt: 1000 }];
+    await deliverChange(host, 'another-note');
+    host.saveGate = null;
+    answer();
+    await advance(350);
+    expect(saves(host).map((note) => [note.id, note.html])).toEqual([
+      ['n1', 'first'],
+      ['n1', 'first second'],
+    ]);
   });
 });
 

@@ -9,25 +9,47 @@ export class LocalChanges {
   private count = 0;
   private answered = 0;
   private readonly changedAt = new Map<NoteField, number>();
+  // The texts the store may hold without another writer: the one loaded or answered last (the base),
+  // those of the saves on their way, and one already kept as a conflict copy.
+  private base = '';
+  private readonly sentTexts: { upTo: number; html: string }[] = [];
+  private copied: string | null = null;
 
   record(fields: Iterable<NoteField>): void {
     this.count += 1;
     for (const field of fields) this.changedAt.set(field, this.count);
   }
 
-  get latest(): number {
-    return this.count;
-  }
-
   get answeredUpTo(): number {
     return this.answered;
   }
 
-  saveAnswered(upTo: number): void {
-    this.answered = Math.max(this.answered, upTo);
+  // A save of a note with this text goes out now; pass the number to `saveAnswered`.
+  saveSent(html: string): number {
+    this.sentTexts.push({ upTo: this.count, html });
+    return this.count;
   }
 
-  // Fields changed after the saves answered up to `since`: a list asked for at that point may lack them.
+  saveAnswered(upTo: number): void {
+    this.answered = Math.max(this.answered, upTo);
+    // A save that failed before a later one was answered is overwritten by it.
+    while (this.sentTexts.length > 0 && this.sentTexts[0]!.upTo <= upTo) this.base = this.sentTexts.shift()!.html;
+  }
+
+  textLoaded(html: string): void {
+    this.base = html;
+  }
+
+  keptAsCopy(html: string): void {
+    this.copied = html;
+  }
+
+  // False for a text that only another writer can have stored.
+  knowsText(html: string): boolean {
+    return html === this.base || html === this.copied || this.sentTexts.some((sent) => sent.html === html);
+  }
+
+  // Fields changed after the saves answered up to `since`: a note read at that point may lack them.
   changedSince(since: number): NoteField[] {
     return [...this.changedAt].filter(([, at]) => at > since).map(([field]) => field);
   }

@@ -1,10 +1,14 @@
 // The note a window shows: loaded by id, reloaded on other pages' changes, saved on every change.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 
-import { listNotes, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/bridge';
+import { getNote, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/bridge';
 import { changeTime } from '../notes/changeTime';
 import { normalizeNote, type Note } from '../notes/model';
 import { sanitizeNoteHtml } from '../notes/sanitize';
+import { conflictCopy } from '../sync/merge';
+import { caretOffset, placeCaret } from './caretOffset';
+import { foldedRuns } from './foldedRuns';
 import { blockLongParagraphs } from './lineBlocks';
 import { LocalChanges, mergeReload, type NoteField } from './localChanges';
 import { tagTextOf, TEXT_SAVE_DELAY_MS } from './noteWindowRules';
@@ -38,8 +42,9 @@ function hasFocus(element: HTMLElement | null): boolean {
   return element !== null && element.contains(document.activeElement);
 }
 
-// The editor keeps the focus when its window goes to the back; only the active window is typed into.
-function typedInto(element: HTMLElement | null): boolean {
+// The editor keeps the focus when its window goes to the back. There a new text takes the caret to its end,
+// where typing goes on once the window is in front again.
+function inFront(element: HTMLElement): boolean {
   return document.hasFocus() && hasFocus(element);
 }
 
@@ -100,8 +105,18 @@ export function useStoredNote(id: string): StoredNote {
 
   // The note passed holds every change so far; once this save is answered, all of them are stored.
   const send = useCallback((next: Note): Promise<void> => {
-    const upTo = changes.current.latest;
+    const upTo = changes.current.saveSent(next.html);
     return saveNote(next).then(() => changes.current.saveAnswered(upTo));
+  }, []);
+
+  // The other writer's text, which this window's typing replaces, goes on as a note of its own. The copy
+  // has the id the sync gives the same version, so the two ways of keeping it make one note.
+  // Until the copy is stored, a reload that still finds the text stores it again, under the same id.
+  const keepAsCopy = useCallback((stored: Note) => {
+    saveNote(conflictCopy(stored)).then(
+      () => changes.current.keptAsCopy(stored.html),
+      () => undefined,
+    );
   }, []);
 
   // Saving failures during editing are not shown: the next change saves everything again.
@@ -124,17 +139,16 @@ export function useStoredNote(id: string): StoredNote {
   }, [cancelSave, currentNote, send]);
 
   const loadNote = useCallback(async () => {
-    // Saves answered before the list is asked for are in its answer; later changes may not be.
+    // Saves answered before the note is asked for are in its answer; later changes may not be.
     const askedAfter = changes.current.answeredUpTo;
-    let notes: Note[];
+    let stored: Note | null;
     try {
-      notes = await listNotes();
+      stored = await getNote(id);
     } catch {
       return;
     }
     // A missing note stays missing for the page's life, even if it is stored later.
     if (missing.current) return;
-    const stored = notes.find((candidate) => candidate.id === id);
     const local = currentNote();
     if (!stored) {
       if (!local) {
@@ -144,22 +158,32 @@ export function useStoredNote(id: string): StoredNote {
       return;
     }
     if (!local) {
+      changes.current.textLoaded(stored.html);
       show(stored);
       setTagText(tagTextOf(stored.tags));
       return;
     }
     const kept = changes.current.changedSince(askedAfter);
     const { note: next, ahead } = mergeReload(stored, local, kept, changeTime(Math.max(stored.updatedAt, local.updatedAt)));
-    show(next);
-    // Typed tag text is given up only for tags changed elsewhere.
-    if (!hasFocus(tagFieldRef.current) || !sameTags(next.tags, local.tags)) setTagText(tagTextOf(next.tags));
-    // Rewriting an editor being typed into would move the caret and drop what is being typed.
-    if (next.html !== local.html && !typedInto(editorRef.current)) setEditorKey((key) => key + 1);
+    if (!ahead.includes('html')) changes.current.textLoaded(next.html);
+    else if (!noteDeleted.current && !changes.current.knowsText(stored.html)) keepAsCopy(stored);
+    // Only an editor with no typing the store lacks takes another text, so nothing typed is overwritten.
+    const replaced = next.html !== local.html;
+    const editor = editorRef.current;
+    const caret = replaced && editor && inFront(editor) ? caretOffset(editor) : null;
+    // At once: a key handled before the new editor is in place would go into the old one and be lost.
+    flushSync(() => {
+      show(next);
+      // Typed tag text is given up only for tags changed elsewhere.
+      if (!hasFocus(tagFieldRef.current) || !sameTags(next.tags, local.tags)) setTagText(tagTextOf(next.tags));
+      if (replaced) setEditorKey((key) => key + 1);
+    });
+    if (caret !== null && editorRef.current) placeCaret(editorRef.current, caret);
     if (ahead.length > 0 && !noteDeleted.current && saveTimer.current === undefined) {
       changes.current.record(ahead);
       void store(next);
     }
-  }, [id, show, currentNote, store]);
+  }, [id, show, currentNote, store, keepAsCopy]);
 
   const updateNote = useCallback(
     (change: NoteChange, immediate: boolean) => {
@@ -185,9 +209,10 @@ export function useStoredNote(id: string): StoredNote {
   }, [armSave]);
 
   useEffect(() => {
-    void loadNote();
+    const reload = foldedRuns(loadNote);
+    reload();
     const unsubscribe = onNotesChanged((source) => {
-      if (source !== WINDOW_SOURCE_ID) void loadNote();
+      if (source !== WINDOW_SOURCE_ID) reload();
     });
     const saveOnUnload = () => {
       const current = currentNote();

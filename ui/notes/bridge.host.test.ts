@@ -5,6 +5,7 @@ import type { WireMonitor } from '../host/window';
 import {
   deleteNote,
   getLayout,
+  getNote,
   listMonitors,
   listNotes,
   onNotesChanged,
@@ -31,28 +32,32 @@ describe('bridge with the desktop host', () => {
   it('sends each operation as its native command with its arguments', async () => {
     const bridge = installFakeBridge();
     await saveNote(note);
+    expect(await getNote('n1')).toBeNull();
     await deleteNote('n1');
     await openNoteWindow({ ...note, collapsed: true });
     await openNoteWindowAt(note, { x: 1, y: 2, w: 300, h: 200 });
     await setLayoutEntry('n1', { open: false, x: 1, y: 2, w: 3, h: 4 } as never, true);
     expect(vi.mocked(bridge.invoke).mock.calls).toStrictEqual([
       ['save_note', { note, source: WINDOW_SOURCE_ID }, undefined],
+      ['get_note', { id: 'n1' }, undefined],
       ['delete_note', { id: 'n1' }, undefined],
       ['open_note_window', { id: 'n1', alwaysOnTop: true, collapsed: true }, undefined],
       ['open_note_window', { id: 'n1', alwaysOnTop: true, geo: { x: 1, y: 2, w: 300, h: 200 } }, undefined],
       ['set_layout_entry', { id: 'n1', entry: { x: 1, y: 2, w: 3, h: 4, open: true } }, undefined],
     ]);
-    const layoutArgs = vi.mocked(bridge.invoke).mock.calls[4]?.[1] as { entry: object };
+    const layoutArgs = vi.mocked(bridge.invoke).mock.calls[5]?.[1] as { entry: object };
     expect(Object.keys(layoutArgs.entry)).toEqual(['x', 'y', 'w', 'h', 'open']);
     expect(localStorage.length).toBe(0);
   });
 
   it('normalises listed notes in store order and drops what is not a note', async () => {
     const stored = [{ id: 'b', title: 'x' }, { id: '' }, 5, { id: 'a' }];
-    installFakeBridge(async (cmd) => (cmd === 'list_notes' ? stored : null));
+    installFakeBridge(async (cmd) => (cmd === 'list_notes' ? stored : stored[0]));
     const notes = await listNotes();
     expect(notes.map((n) => n.id)).toEqual(['b', 'a']);
     expect(notes[0]).not.toHaveProperty('title');
+    expect(await getNote('b')).toMatchObject({ id: 'b', html: '' });
+    expect(await getNote('b')).not.toHaveProperty('title');
   });
 
   it('normalises the layout the store returns', async () => {

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   deleteNote,
   getLayout,
+  getNote,
   LAYOUT_STORAGE_KEY,
   listMonitors,
   listNotes,
@@ -29,6 +30,8 @@ describe('bridge without the desktop host', () => {
     await saveNote(a);
     expect(stored()).toEqual([{ id: 'b' }, 'junk', a]);
     expect((await listNotes()).map((note) => note.id)).toEqual(['b', 'a']);
+    expect(await getNote('a')).toEqual(a);
+    expect(await getNote('c')).toBeNull();
     await deleteNote('a');
     expect(stored()).toEqual([{ id: 'b' }, 'junk']);
   });

@@ -11,7 +11,7 @@ import {
   writeLocalLayout,
   writeLocalNotes,
 } from './localStore';
-import { normalizeNote, type Note } from './model';
+import { isJsonObject, normalizeNote, type Note } from './model';
 import { hostWorkAreas } from './monitors';
 
 export { clampToMonitors, isFiniteNumber, normalizeLayout, openLayoutIds, overlapArea } from './layout';
@@ -34,6 +34,12 @@ function normalizeAll(values: unknown): Note[] {
 
 export async function listNotes(): Promise<Note[]> {
   return normalizeAll(hasNativeHost() ? await invokeNative('list_notes') : readLocalNotes());
+}
+
+// The first stored note with the id, or null: a window that shows one note needs no other.
+export async function getNote(id: string): Promise<Note | null> {
+  if (hasNativeHost()) return normalizeNote(await invokeNative('get_note', { id }));
+  return normalizeNote(readLocalNotes().find((stored) => isJsonObject(stored) && stored.id === id) ?? null);
 }
 
 export async function saveNote(note: Note): Promise<void> {

@@ -7,6 +7,8 @@ export function answerNoteCommand(host: { notes: Note[] }, cmd: string, args: Re
   switch (cmd) {
     case 'list_notes':
       return structuredClone(host.notes);
+    case 'get_note':
+      return structuredClone(host.notes.find((note) => note.id === args.id) ?? null);
     case 'save_note': {
       const note = args.note as Note;
       host.notes = [...host.notes.filter((n) => n.id !== note.id), note];
