@@ -74,3 +74,26 @@ export function mergeReload(stored: Note, local: Note, kept: readonly NoteField[
   const taken = Object.fromEntries(ahead.map((field) => [field, local[field]])) as Partial<Note>;
   return { note: { ...stored, ...taken, updatedAt: stamp }, ahead };
 }
+
+export interface WindowReload extends Reloaded {
+  // The stored note, when another writer changed the text under typing that the window keeps: it
+  // goes on as a conflict copy.
+  copyOf: Note | null;
+}
+
+// A reload of a window that shows `local`, with the store's answer to a question asked once the
+// saves up to `askedAfter` were answered.
+export function reloadWindow(
+  stored: Note,
+  local: Note,
+  changes: LocalChanges,
+  askedAfter: number,
+  stamp: number,
+): WindowReload {
+  const reloaded = mergeReload(stored, local, changes.changedSince(askedAfter), stamp);
+  if (!reloaded.ahead.includes('html')) {
+    changes.textLoaded(reloaded.note.html);
+    return { ...reloaded, copyOf: null };
+  }
+  return { ...reloaded, copyOf: changes.knowsText(stored.html) ? null : stored };
+}

@@ -10,7 +10,7 @@ import { conflictCopy } from '../sync/merge';
 import { caretOffset, placeCaret } from './caretOffset';
 import { foldedRuns } from './foldedRuns';
 import { blockLongParagraphs } from './lineBlocks';
-import { LocalChanges, mergeReload, type NoteField } from './localChanges';
+import { LocalChanges, reloadWindow, type NoteField } from './localChanges';
 import { tagTextOf, TEXT_SAVE_DELAY_MS } from './noteWindowRules';
 
 export type NoteChange = Partial<Pick<Note, NoteField>>;
@@ -163,10 +163,9 @@ export function useStoredNote(id: string): StoredNote {
       setTagText(tagTextOf(stored.tags));
       return;
     }
-    const kept = changes.current.changedSince(askedAfter);
-    const { note: next, ahead } = mergeReload(stored, local, kept, changeTime(Math.max(stored.updatedAt, local.updatedAt)));
-    if (!ahead.includes('html')) changes.current.textLoaded(next.html);
-    else if (!noteDeleted.current && !changes.current.knowsText(stored.html)) keepAsCopy(stored);
+    const stamp = changeTime(Math.max(stored.updatedAt, local.updatedAt));
+    const { note: next, ahead, copyOf } = reloadWindow(stored, local, changes.current, askedAfter, stamp);
+    if (copyOf && !noteDeleted.current) keepAsCopy(copyOf);
     // Only an editor with no typing the store lacks takes another text, so nothing typed is overwritten.
     const replaced = next.html !== local.html;
     const editor = editorRef.current;

@@ -1,13 +1,15 @@
 // Several computers of one user, each with its own sync engine, note store, storage and clock (set
 // off by up to hours and running fast or slow), syncing through real account clients against the
-// local account service; a seeded script edits, deletes, creates notes and cuts sides off the
-// network, and saves edits while a pass is between its list, its pull and its apply; then checks
+// local account service; a seeded script edits, deletes, creates notes, types in a note window left
+// open (which reloads after each pass as the real one does, with unsaved typing kept) and cuts sides
+// off the network, and saves edits while a pass is between its list, its pull and its apply; then checks
 // that every side ends the same and no edit was lost that the merge rules do not allow to be lost.
 import { AccountClient } from '../../account/client';
 import { OfflineError } from '../../account/errors';
 import { Testbed } from '../../account/testing/accountTestbed';
 import { changeTime } from '../../notes/changeTime';
 import { createNote, type Note } from '../../notes/model';
+import { LocalChanges, reloadWindow } from '../../note-window/localChanges';
 import { canonicalNoteJson } from '../canonical';
 import { NotesSyncEngine, type SyncAccount } from '../engine';
 import { ManualClock, MemoryNotes, MemoryStorage, settle } from './engineFakes';
@@ -70,6 +72,16 @@ interface Side {
   pendingDeletes: Note[];
 }
 
+// A note window open on a computer, in front: the text it shows, typing it has not yet saved, and
+// the version that typing was made on.
+interface OpenWindow {
+  id: string;
+  shown: Note;
+  changes: LocalChanges;
+  base: string;
+  typed: boolean;
+}
+
 // What a local save needs of a computer.
 type Writer = Pick<Side, 'name' | 'notes' | 'clock'>;
 
@@ -129,11 +141,14 @@ export async function runConvergenceSeed(
     await side.notes.save(note);
   };
 
+  // At most one note window per computer; its note is typed into there only.
+  const windows = new Map<string, OpenWindow>();
   const originalsOf = (side: Writer) => [...side.notes.notes.values()].filter((note) => !note.id.startsWith('x'));
+  const editableOf = (side: Writer) => originalsOf(side).filter((note) => windows.get(side.name)?.id !== note.id);
   let created = 0;
   // An edit of a note this computer holds, or a new note.
   const localSave = async (side: Writer) => {
-    const originals = originalsOf(side);
+    const originals = editableOf(side);
     if (originals.length === 0 || random() < 0.3) await write(side, `n${seed}-${created++}`);
     else {
       const note = pick(originals);
@@ -208,12 +223,66 @@ export async function runConvergenceSeed(
 
   // The diff is the first reader of the clock in a pass; a deletion it notices is stamped after the
   // version this computer last knew, as the diff does.
+  const recordWrite = (note: Note, parent: string) => {
+    const entry: Write = { id: note.id, time: note.updatedAt, json: canonicalNoteJson(note), note, parent };
+    writes.push(entry);
+    versions.set(entry.json!, entry);
+  };
+  const openWindow = (side: Side) => {
+    const originals = originalsOf(side);
+    if (originals.length === 0) return;
+    const shown = pick(originals);
+    const changes = new LocalChanges();
+    changes.textLoaded(shown.html);
+    windows.set(side.name, { id: shown.id, shown, changes, base: canonicalNoteJson(shown), typed: false });
+  };
+  const typeInWindow = (side: Side, window: OpenWindow) => {
+    time += 1;
+    const html = `${window.shown.html} ${side.name}w@${time}`;
+    window.shown = { ...window.shown, html, updatedAt: changeTime(window.shown.updatedAt, side.clock()) };
+    window.changes.record(['html']);
+    window.typed = true;
+  };
+  const saveWindow = async (side: Side, window: OpenWindow) => {
+    if (!window.typed) return;
+    const upTo = window.changes.saveSent(window.shown.html);
+    recordWrite(window.shown, window.base);
+    await side.notes.save(window.shown);
+    window.changes.saveAnswered(upTo);
+    window.base = canonicalNoteJson(window.shown);
+    window.typed = false;
+  };
+  // As the window does when its computer stores a change of the note; a note gone closes it.
+  const reloadOpenWindow = async (side: Side) => {
+    const window = windows.get(side.name);
+    const stored = window && side.notes.notes.get(window.id);
+    if (!window || !stored) {
+      windows.delete(side.name);
+      return;
+    }
+    const stamp = changeTime(Math.max(stored.updatedAt, window.shown.updatedAt), side.clock());
+    const { note, ahead, copyOf } = reloadWindow(stored, window.shown, window.changes, window.changes.answeredUpTo, stamp);
+    if (copyOf) await side.notes.save(conflictCopy(copyOf));
+    window.shown = note;
+    // Typing kept over the reload is saved later, as made on the version it was typed on.
+    if (ahead.length > 0) window.changes.record(ahead);
+    else window.base = canonicalNoteJson(note);
+  };
+  const useWindow = async (side: Side) => {
+    const window = windows.get(side.name);
+    if (!window) openWindow(side);
+    else if (random() < 0.6) typeInWindow(side, window);
+    else if (window.typed) await saveWindow(side, window);
+    else windows.delete(side.name);
+  };
+
   const pass = async (side: Side, forced: boolean) => {
     const known = { ...side.engine.state.entries };
     side.readingDiffTime = true;
     side.listing = true;
     await side.engine.syncNow(forced);
     side.listing = false;
+    await reloadOpenWindow(side);
     for (const note of side.pendingDeletes) {
       const entry = known[note.id];
       const stamp = entry && !entry.deleted ? changeTime(entry.updatedAt, side.diffTime) : side.diffTime;
@@ -235,7 +304,7 @@ export async function runConvergenceSeed(
     create: (index: number) => write(sides[index]!, `n${seed}-${created++}`),
     edit: async (index: number, id?: string) => {
       const side = sides[index]!;
-      const originals = originalsOf(side);
+      const originals = editableOf(side);
       const note = id === undefined ? (originals.length > 0 ? pick(originals) : undefined) : side.notes.notes.get(id);
       if (!note) return null;
       await write(side, note.id, note);
@@ -251,7 +320,7 @@ export async function runConvergenceSeed(
     },
     clock: (index: number) => sides[index]!.clock(),
     shared: (a: number, b: number) => {
-      const held = originalsOf(sides[a]!).filter((note) => sides[b]!.notes.notes.has(note.id));
+      const held = editableOf(sides[a]!).filter((note) => editableOf(sides[b]!).some((other) => other.id === note.id));
       return held.length > 0 ? pick(held).id : null;
     },
     withoutMidPassSaves: async <T>(run: () => Promise<T>): Promise<T> => {
@@ -267,13 +336,15 @@ export async function runConvergenceSeed(
     if (faults && (await faults.step(faultStep))) continue;
     time += Math.floor(random() * MAX_STEP);
     const side = pick(sides);
-    const originals = originalsOf(side);
+    const originals = editableOf(side);
     const roll = random();
     if (roll < 0.2 || originals.length === 0) {
       await write(side, `n${seed}-${created++}`);
-    } else if (roll < 0.45) {
+    } else if (roll < 0.4) {
       const note = pick(originals);
       await write(side, note.id, note);
+    } else if (roll < 0.47) {
+      await useWindow(side);
     } else if (roll < 0.55) {
       const note = pick(originals);
       await side.notes.remove(note.id);
@@ -285,7 +356,12 @@ export async function runConvergenceSeed(
     }
   }
 
-  for (const side of sides) side.offline = false;
+  for (const side of sides) {
+    side.offline = false;
+    const window = windows.get(side.name);
+    if (window) await saveWindow(side, window);
+    windows.delete(side.name);
+  }
   faults?.calm();
   settling = true;
   const problems: string[] = [];
