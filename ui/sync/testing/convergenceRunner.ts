@@ -261,7 +261,8 @@ export async function runConvergenceSeed(
       return;
     }
     const stamp = changeTime(Math.max(stored.updatedAt, window.shown.updatedAt), side.clock());
-    const { note, ahead, copyOf } = reloadWindow(stored, window.shown, window.changes, window.changes.answeredUpTo, stamp);
+    const { changes } = window;
+    const { note, ahead, copyOf } = reloadWindow(stored, window.shown, changes, changes.answeredUpTo, stamp);
     if (copyOf) await side.notes.save(conflictCopy(copyOf));
     window.shown = note;
     // Typing kept over the reload is saved later, as made on the version it was typed on.
