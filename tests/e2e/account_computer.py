@@ -22,17 +22,22 @@ Date.__realNow = real;
 Date.now = () => real() + offset;
 """
 
-# Holds the next pull of records (not the probe) until `window.__releasePull()`; `window.__pullHeld`
-# tells that it is held.
-HOLD_NEXT_PULL = """
+# The page's own fetch, kept once however many holds are put on it, and a request's address and method.
+FETCH_HOLD = """
 const fetchBefore = window.__realFetch || window.fetch.bind(window);
 window.__realFetch = fetchBefore;
+const requestOf = (input, init) => ({ url: String(input && input.url ? input.url : input),
+                                      method: (init && init.method) || 'GET' });
+"""
+
+# Holds the next pull of records (not the probe) until `window.__releasePull()`; `window.__pullHeld`
+# tells that it is held.
+HOLD_NEXT_PULL = FETCH_HOLD + """
 window.__pullHeld = false;
 window.fetch = (input, init) => {
-  const url = String(input && input.url ? input.url : input);
+  const { url, method } = requestOf(input, init);
   const probe = /[?&]limit=1(&|$)/.test(url);
-  const pull = url.includes('/api/records/') && !probe && (!init || !init.method || init.method === 'GET');
-  if (!pull) return fetchBefore(input, init);
+  if (!url.includes('/api/records/') || probe || method !== 'GET') return fetchBefore(input, init);
   window.fetch = fetchBefore;
   const answer = fetchBefore(input, init);
   window.__pullHeld = true;
@@ -42,13 +47,10 @@ window.fetch = (input, init) => {
 
 # Holds the next push (records POST, or the notes object's PUT in blob mode) before it is sent, until
 # `window.__releasePush()`; `window.__pushHeld` tells that it is held.
-HOLD_NEXT_PUSH = """
-const fetchBefore = window.__realFetch || window.fetch.bind(window);
-window.__realFetch = fetchBefore;
+HOLD_NEXT_PUSH = FETCH_HOLD + """
 window.__pushHeld = false;
 window.fetch = (input, init) => {
-  const url = String(input && input.url ? input.url : input);
-  const method = (init && init.method) || 'GET';
+  const { url, method } = requestOf(input, init);
   const push = (method === 'POST' && url.includes('/api/records/')) ||
     (method === 'PUT' && url.includes('/api/settings/'));
   if (!push) return fetchBefore(input, init);
@@ -57,7 +59,6 @@ window.fetch = (input, init) => {
   return new Promise((resolve) => { window.__releasePush = () => resolve(fetchBefore(input, init)); });
 };
 """
-
 
 class Computer:
     """Everything is ended by the test case's cleanups, the program first."""
