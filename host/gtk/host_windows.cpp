@@ -5,6 +5,7 @@
 #include "gtk_host.h"
 #include "ipc_codec.h"
 #include "main_thread.h"
+#include "page_menu.h"
 #include "resize_edges.h"
 #include "window_geometry.h"
 #include "window_open_script.h"
@@ -129,6 +130,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   add_edit_keys(w->view);
+  add_page_menu(w->view);
   // Without the window manager's frame the window has no border to resize it by.
   if (!options.decorations) add_resize_edges(view);
 
