@@ -8,7 +8,7 @@ import unittest
 
 from test_app import GUARD, QUILLET
 from test_board import note, write_note_file
-from user_case import UserCase, wait_until
+from user_case import CENTRE, EVENTS_SEEN, UserCase, wait_until
 
 FOOTER = "1 note · saved only on this computer · quick capture Ctrl+Shift+N"
 IN_DIALOG = "return !!document.activeElement.closest('[aria-modal=true]');"
@@ -114,6 +114,57 @@ class DialogKeyTests(DialogCase):
                          "Import ▾")
         self.point(self.window, ".board-foot")
         wait_until(lambda: self.texts("[role=menu]") == [], "the menu closed by a press outside")
+
+
+class KeysBehindDialogTests(DialogCase):
+    """Keys typed from the press that asks the delete question on, at full speed, reach nothing behind it: not the
+    note's text, nor the board's search or its shortcuts. Escape among them still answers it."""
+
+    def before_launch(self):
+        self.seed([note("g1", "<p>Groceries</p>")])
+
+    def type_under_question(self, window, selector, keys):
+        """Presses the delete button, and once the page has the press lets go of it and types `keys` and Escape in one
+        go, as fast as the X server takes them. (Keys typed before the press reaches the page are beyond its reach.)"""
+        before = self.keys_seen()
+        presses = self.js(EVENTS_SEEN, "mousedown")
+        x, y = wait_until(lambda: self.js(CENTRE, selector, None), selector)
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "mousedown", "1")
+        wait_until(lambda: self.js(EVENTS_SEEN, "mousedown") > presses, "the page to take the press")
+        self.xdotool("mouseup", "1", "key", "--delay", "0", *keys, "Escape")
+        wait_until(lambda: self.keys_seen() >= before + len(keys) + 1, "the page to take the keys")
+        wait_until(lambda: self.dialog_count() == 0, "the question cancelled by Escape")
+
+    def test_on_the_board(self):
+        self.wait_for_text(".board-foot", FOOTER)
+        self.point(self.window, "#search")
+        for keys in (("a", "b", "c"), ("ctrl+f", "a", "b", "c"), ("ctrl+n",)):
+            with self.subTest(keys=keys):
+                self.type_under_question(self.window, ".card .mini[title='Delete note']", keys)
+                self.assertEqual(self.js("return document.getElementById('search').value;"), "")
+                self.assertEqual([n["id"] for n in self.stored_notes()], ["g1"])
+                self.assertEqual(self.texts(".card h3"), ["Groceries"])
+
+    def test_in_the_note_window(self):
+        window = self.open_note_window("g1")
+        wait_until(lambda: self.focused() == "Note text", "the caret in the editor")
+        # A typed word saved first, so that Ctrl+Z behind the question would have something to undo.
+        self.keys(window, "End", "space", "m", "i", "l", "k")
+        wait_until(lambda: "milk" in self.stored_notes()[0]["html"], "the word saved")
+        saved = self.stored_notes()[0]["html"]
+        # Enter on the question answers it as Cancel; typed into the note it would start a line.
+        for keys in (("a", "b", "c"), ("ctrl+z",), ("Return",)):
+            with self.subTest(keys=keys):
+                self.type_under_question(window, "button[title='Delete note']", keys)
+                # The caret is back in the text: what is typed now is saved, and nothing from before it.
+                self.keys(window, "z")
+                wait_until(lambda: self.stored_notes()[0]["html"] != saved, "the next key saved")
+                self.assertEqual(self.stored_notes()[0]["html"], saved.replace("</p>", "z</p>"))
+                self.assertEqual(self.js("return document.querySelector('.editor').innerHTML;"),
+                                 saved.replace("</p>", "z</p>"))
+                self.keys(window, "BackSpace")
+                wait_until(lambda: self.stored_notes()[0]["html"] == saved, "the next key taken back")
 
 
 class ImportPreviewKeyTests(DialogCase):

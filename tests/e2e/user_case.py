@@ -17,13 +17,14 @@ return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
 """
 
 
-# How many key presses the page has taken; it starts counting at the first call.
-KEYS_SEEN = """
-if (window.keysSeen === undefined) {
-  window.keysSeen = 0;
-  window.addEventListener('keydown', () => window.keysSeen++, true);
+# How many events of the kind args[0] the page has taken; it starts counting at the first call for that kind.
+EVENTS_SEEN = """
+window.eventsSeen = window.eventsSeen || {};
+if (window.eventsSeen[args[0]] === undefined) {
+  window.eventsSeen[args[0]] = 0;
+  window.addEventListener(args[0], () => window.eventsSeen[args[0]]++, true);
 }
-return window.keysSeen;
+return window.eventsSeen[args[0]];
 """
 
 
@@ -40,11 +41,14 @@ class UserCase(BoardCase):
     def keys(self, window, *names, wait=True):
         """Presses the keys in turn with the window holding the keyboard; unless told not to wait (a key that ends
         the page), returns once the page has handled them, so that what it shows next is their outcome."""
-        before = self.js(KEYS_SEEN) if wait else 0
+        before = self.keys_seen() if wait else 0
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--delay", "40", *names)
         if wait:
-            wait_until(lambda: self.js(KEYS_SEEN) >= before + len(names), f"the page to take {' '.join(names)}")
+            wait_until(lambda: self.keys_seen() >= before + len(names), f"the page to take {' '.join(names)}")
+
+    def keys_seen(self):
+        return self.js(EVENTS_SEEN, "keydown")
 
     def focused(self):
         return self.js(FOCUSED)

@@ -3,6 +3,7 @@ import { memo } from 'react';
 import { InkThumbnail } from '../note-window/InkThumbnail';
 import { DARK_COLOR } from '../note-window/noteWindowRules';
 import { PALETTE, PALETTE_KEYS, type Note, type PaletteKey } from '../notes/model';
+import { holdFromPress } from '../shell/keyboardHold';
 import { cardView } from './cardContent';
 
 const THUMB_WIDTH = 200;
@@ -54,6 +55,7 @@ export const NoteCard = memo(function NoteCard({ note, onOpen, onDelete }: NoteC
           className="mini"
           title="Delete note"
           aria-label={`Delete “${title}”`}
+          onMouseDown={holdFromPress}
           onClick={() => onDelete(note)}
         >
           Delete

@@ -1,5 +1,6 @@
 import type { Note } from '../notes/model';
 import { PALETTE } from '../notes/model';
+import { holdFromPress } from '../shell/keyboardHold';
 import { GlyphButton } from './GlyphButton';
 import { keepFocus } from './NoteToolbar';
 import type { WindowActions } from './useWindowActions';
@@ -39,7 +40,12 @@ export function NoteBar({ note, title, onColour, actions }: NoteBarProps) {
       >
         ⤓
       </GlyphButton>
-      <GlyphButton className="ico" title="Delete note" onClick={() => void actions.deleteThisNote()}>
+      <GlyphButton
+        className="ico"
+        title="Delete note"
+        onMouseDown={holdFromPress}
+        onClick={() => void actions.deleteThisNote()}
+      >
         <span className="mono-glyph">🗑</span>
       </GlyphButton>
       <GlyphButton className="ico" title="Close (the note is kept)" onClick={() => void actions.closeNote()}>

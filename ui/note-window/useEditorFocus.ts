@@ -6,6 +6,7 @@
 import { useEffect, useRef, type MouseEvent, type RefObject } from 'react';
 
 import type { Note } from '../notes/model';
+import { keyboardHeld } from '../shell/keyboardHold';
 
 function nothingFocused(): boolean {
   const active = document.activeElement;
@@ -33,14 +34,15 @@ export function useEditorFocus(editorRef: RefObject<HTMLElement | null>, note: N
     const editor = editorRef.current;
     if (placedFor.current === editorKey || !note || !editor || note.collapsed) return;
     placedFor.current = editorKey;
-    if (nothingFocused()) caretAtEnd(editor);
+    if (nothingFocused() && !keyboardHeld()) caretAtEnd(editor);
   }, [editorRef, note, editorKey]);
 
   useEffect(() => {
-    // Focus moved during the key's own keydown takes the key's text where it moved.
+    // Focus moved during the key's own keydown takes the key's text where it moved. Keys typed while a
+    // dialog is up are the dialog's.
     const routeKey = (event: KeyboardEvent) => {
       const editor = editorRef.current;
-      if (!editor || editor.closest('[hidden]') || !nothingFocused() || !typesText(event)) return;
+      if (!editor || editor.closest('[hidden]') || keyboardHeld() || !nothingFocused() || !typesText(event)) return;
       caretAtEnd(editor);
     };
     document.addEventListener('keydown', routeKey, true);

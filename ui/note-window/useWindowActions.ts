@@ -5,6 +5,7 @@ import { exportNotesFile } from '../note-files/noteFile';
 import { hasNativeHost } from '../host';
 import { deleteNote, setLayoutEntry, type Geometry } from '../notes/bridge';
 import { noteTitle } from '../notes/text';
+import { holdKeyboard } from '../shell/keyboardHold';
 import type { PageDialog } from '../shell/usePageDialog';
 import { currentWindow, resizeForCollapse, setInnerHeight } from './noteHostWindow';
 import { COLLAPSED_HEIGHT, exportFailureText, INITIAL_EXPANDED_HEIGHT } from './noteWindowRules';
@@ -63,6 +64,20 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
     };
   }, [latestNote]);
 
+  // The keys typed after the press that asks are the dialog's, also while the window grows to show it.
+  const askWithRoom = useCallback(
+    async <T,>(ask: () => Promise<T>): Promise<{ giveRoomBack: () => void; answer: Promise<T> }> => {
+      const hold = holdKeyboard();
+      try {
+        const giveRoomBack = await makeRoomForDialog();
+        return { giveRoomBack, answer: ask() };
+      } finally {
+        hold.release();
+      }
+    },
+    [makeRoomForDialog],
+  );
+
   // Save, then mark the entry closed, then close; a failure leaves the window open. Once a deletion
   // has started (a page that could not close itself stays), the note is not stored again.
   const closeNote = useCallback(async () => {
@@ -84,19 +99,19 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
       await saveNow();
       await exportNotesFile([current], noteTitle(current));
     } catch (failure) {
-      const giveRoomBack = await makeRoomForDialog();
-      await showMessage(exportFailureText(failure));
+      const { giveRoomBack, answer } = await askWithRoom(() => showMessage(exportFailureText(failure)));
+      await answer;
       giveRoomBack();
     }
-  }, [currentNote, saveNow, showMessage, makeRoomForDialog]);
+  }, [currentNote, saveNow, showMessage, askWithRoom]);
 
   // Nothing of this window may store the note once the deletion has started. A confirmed deletion
   // ends the window, so it keeps the room it took for the question unless the deletion fails.
   const deleteThisNote = useCallback(async () => {
     const current = latestNote.current;
     if (!current) return;
-    const giveRoomBack = await makeRoomForDialog();
-    if (!(await confirm(DELETE_QUESTION))) return giveRoomBack();
+    const { giveRoomBack, answer } = await askWithRoom(() => confirm(DELETE_QUESTION));
+    if (!(await answer)) return giveRoomBack();
     closing.current = true;
     noteDeleted.current = true;
     cancelSave();
@@ -108,7 +123,7 @@ export function useWindowActions(id: string, stored: StoredNote, dialog: PageDia
       return;
     }
     if (!hasNativeHost()) closePage();
-  }, [latestNote, noteDeleted, cancelSave, confirm, makeRoomForDialog]);
+  }, [latestNote, noteDeleted, cancelSave, confirm, askWithRoom]);
 
   return { togglePin, toggleCollapse, closeNote, exportThisNote, deleteThisNote };
 }

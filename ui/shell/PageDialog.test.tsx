@@ -3,7 +3,7 @@ import { StrictMode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { PageDialog } from './PageDialog';
-import type { DialogRequest } from './usePageDialog';
+import { usePageDialog, type DialogRequest, type PageDialog as PageDialogState } from './usePageDialog';
 
 afterEach(cleanup);
 
@@ -94,5 +94,37 @@ describe('the page dialog', () => {
     expect(focused()).toBe('Cancel');
     press('Escape');
     expect(under.answer.mock.calls).toEqual([[false]]);
+  });
+
+  it.each([
+    ['Escape', false],
+    ['Enter', false],
+  ])('holds the keys from the moment it is asked for; %s typed before it shows answers it', async (answerKey, ok) => {
+    let dialog: PageDialogState | null = null;
+    const typed = vi.fn();
+    function Page() {
+      dialog = usePageDialog();
+      return (
+        <>
+          <input aria-label="Behind" onKeyDown={(event) => typed(event.key)} />
+          {dialog.request && <PageDialog request={dialog.request} />}
+        </>
+      );
+    }
+    render(<Page />);
+    const behind = screen.getByLabelText('Behind');
+    behind.focus();
+    let answer: Promise<boolean> | undefined;
+    // Asked and typed at before React renders the dialog.
+    act(() => {
+      answer = dialog!.confirm('Sure?');
+      for (const key of ['a', 'z', answerKey]) fireEvent.keyDown(behind, { key });
+    });
+    expect(typed).not.toHaveBeenCalled();
+    await expect(answer).resolves.toBe(ok);
+    act(() => undefined);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    fireEvent.keyDown(behind, { key: 'b' });
+    expect(typed.mock.calls).toEqual([['b']]);
   });
 });

@@ -1,5 +1,8 @@
-// Confirmation and message dialogs drawn in the page, one at a time.
-import { useCallback, useState } from 'react';
+// Confirmation and message dialogs drawn in the page, one at a time. The keyboard is the dialog's from the
+// moment it is asked for until it is answered, so keys typed before it renders reach nothing behind it.
+import { useCallback, useEffect, useRef, useState } from 'react';
+
+import { holdKeyboard, type KeyboardHold } from './keyboardHold';
 
 export interface DialogRequest {
   text: string;
@@ -16,14 +19,21 @@ export interface PageDialog {
 
 export function usePageDialog(): PageDialog {
   const [request, setRequest] = useState<DialogRequest | null>(null);
+  const held = useRef<KeyboardHold | null>(null);
+  useEffect(() => () => held.current?.release(), []);
 
   const ask = useCallback(
     (text: string, withCancel: boolean) =>
       new Promise<boolean>((resolve) => {
+        // A request shown in place of an unanswered one takes over its hold.
+        held.current?.release();
+        const hold = holdKeyboard();
+        held.current = hold;
         setRequest({
           text,
           withCancel,
           answer: (ok) => {
+            hold.release();
             setRequest(null);
             resolve(ok);
           },
