@@ -50,7 +50,9 @@ function focusInto(dialog: HeldDialog): void {
 
 function onKeyDown(event: KeyboardEvent): void {
   const hold = top();
-  if (!hold) return;
+  // A key the page cannot name types and does nothing, and the host's closing follows such a key through
+  // the view to learn that the page has taken every key before it: it must come back unhandled.
+  if (!hold || (event.key === 'Unidentified' && event.code !== 'Tab')) return;
   const dialog = hold.dialog;
   if (!dialog) {
     drop(event);
