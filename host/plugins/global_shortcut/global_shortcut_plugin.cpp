@@ -89,7 +89,7 @@ class X11ShortcutPlugin : public ShortcutPlugin {
     for (const Grab& held : grabs_) {
       if (held.keycode != key.keycode || held.mask != mask) continue;
       // A key already down repeats: one press per physical press.
-      if (held_.emplace(key.keycode, held.shortcut).second) deliver(held.shortcut, ShortcutState::Pressed);
+      if (held_.emplace(key.keycode, held.shortcut).second) deliver(held.shortcut, ShortcutState::Pressed, key.time);
       return GDK_FILTER_REMOVE;
     }
     return GDK_FILTER_CONTINUE;
@@ -101,12 +101,12 @@ class X11ShortcutPlugin : public ShortcutPlugin {
     if (it == held_.end()) return GDK_FILTER_CONTINUE;
     Shortcut shortcut = it->second;
     held_.erase(it);
-    deliver(shortcut, ShortcutState::Released);
+    deliver(shortcut, ShortcutState::Released, key.time);
     return GDK_FILTER_REMOVE;
   }
 
-  void deliver(const Shortcut& shortcut, ShortcutState state) {
-    if (handler_) handler_(app_->handle(), shortcut, ShortcutEvent{state});
+  void deliver(const Shortcut& shortcut, ShortcutState state, std::uint32_t time) {
+    if (handler_) handler_(app_->handle(), shortcut, ShortcutEvent{state, time});
   }
 
   ShortcutHandler handler_;

@@ -76,7 +76,8 @@ void detect_auto_repeat(GdkDisplay* display) {
 std::optional<KeyEvent> key_event(const GdkXEvent* native) {
   const auto* event = reinterpret_cast<const XEvent*>(native);
   if (event->type != KeyPress && event->type != KeyRelease) return std::nullopt;
-  return KeyEvent{event->type == KeyPress, event->xkey.keycode, event->xkey.state};
+  return KeyEvent{event->type == KeyPress, event->xkey.keycode, event->xkey.state,
+                  static_cast<std::uint32_t>(event->xkey.time)};
 }
 
 }  // namespace host::x11

@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct KeyEvent {
   bool pressed;
   unsigned keycode;
   unsigned state;
+  std::uint32_t time;
 };
 std::optional<KeyEvent> key_event(const GdkXEvent* event);
 
