@@ -60,17 +60,22 @@ def type_end_key(session, window, note_id):
     return text_of(session, note_id)[:-len(END_KEY)]
 
 
-def capture_then_type(session, before, keys, pause):
+def capture_then_type(session, before, keys, pause, rollover):
     """Types `before` into the focused window, presses Ctrl+Shift+N, waits `pause` seconds and types `keys`,
-    all at full speed. Returns the new note's text and the earlier note's (None without one), each read once
+    all at full speed; with `rollover` (letters only, no pause) the keys come while N is still held down, as a
+    quick typist's do, and N goes up last. Returns the new note's text and the earlier note's (None without one), each read once
     its window has handled everything typed so far."""
     known = {note["id"] for note in session.notes()}
     if before:
         session.env.run(["xdotool", "type", "--delay", "0", before])
-    session.env.run(["xdotool", "key", "ctrl+shift+n"])
-    if pause:
-        time.sleep(pause)
-    session.env.run(["xdotool", "type", "--delay", "0", keys], timeout=session.guard)
+    if rollover:
+        session.env.run(["xdotool", "keydown", "ctrl+shift+n", "keyup", "ctrl+shift", "key", "--delay", "0", *keys,
+                         "keyup", "n"])
+    else:
+        session.env.run(["xdotool", "key", "ctrl+shift+n"])
+        if pause:
+            time.sleep(pause)
+        session.env.run(["xdotool", "type", "--delay", "0", keys], timeout=session.guard)
     note_id = session.wait(lambda: new_note_id(session, known), "the captured note")
     session.wait(lambda: page_has_note(session, note_id), "the new note's page")
     window = session.wait(lambda: [w for w in harness.visible_windows(session.env, close_trials.NOTE_TITLE)
@@ -80,7 +85,7 @@ def capture_then_type(session, before, keys, pause):
     return stored, old
 
 
-def run_capture_trial(program, keys, pause, rng, after_note=True, guard=harness.STARTUP_LIMIT):
+def run_capture_trial(program, keys, pause, rng, after_note=True, rollover=False, guard=harness.STARTUP_LIMIT):
     """One trial: with `after_note`, typing in a captured note comes first; else the board has the focus of a
     fresh start. `keys` characters follow the shortcut after `pause` seconds."""
     session = close_trials.NoteSession(program, guard=guard)
@@ -90,7 +95,7 @@ def run_capture_trial(program, keys, pause, rng, after_note=True, guard=harness.
             session.capture()
             before = close_trials.typed_text(20, rng)
         typed = keys if isinstance(keys, str) else close_trials.typed_text(keys, rng)
-        stored, old = capture_then_type(session, before, typed, pause)
+        stored, old = capture_then_type(session, before, typed, pause, rollover)
         misplaced = characters_added(session.first + before, old) if after_note else 0
         return CaptureOutcome(len(typed), close_trials.characters_lost(typed, stored), misplaced, stored)
     finally:

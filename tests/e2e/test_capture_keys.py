@@ -31,8 +31,12 @@ class CaptureKeyTests(unittest.TestCase):
                 self.assert_all_in_new_note(outcome)
 
     def test_a_word_typed_right_after_the_shortcut_at_a_fresh_start_is_kept_whole(self):
-        outcome = capture_trials.run_capture_trial(QUILLET, "captured", 0, None, after_note=False, guard=GUARD)
-        self.assertEqual(outcome.stored, "captured")
+        # Also with its first letters pressed while the shortcut's N is still down.
+        for rollover in (False, True):
+            with self.subTest(rollover=rollover):
+                outcome = capture_trials.run_capture_trial(QUILLET, "captured", 0, None, after_note=False,
+                                                           rollover=rollover, guard=GUARD)
+                self.assertEqual(outcome.stored, "captured")
 
 
 if __name__ == "__main__":

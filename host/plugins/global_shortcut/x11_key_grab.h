@@ -39,4 +39,9 @@ struct KeyEvent {
 };
 std::optional<KeyEvent> key_event(const GdkXEvent* event);
 
+// A key that the X server gave the root window only because a grab of ours was active (a shortcut's
+// key still held down), as the GDK event of our window that has the keyboard focus; null when the
+// focus is not ours. The caller frees it.
+GdkEvent* key_for_focus(GdkDisplay* display, const GdkXEvent* event);
+
 }  // namespace host::x11
