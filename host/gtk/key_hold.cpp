@@ -14,8 +14,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr guint kLookMs = 250;
-// As long as a closing page is given when it shows no sign of life (window_closing.cpp).
-constexpr CloseWatch::Limits kLimits{10s, std::nullopt};
+// As long as a closing page is given when it shows no sign of life (window_closing.cpp). The web
+// process is every page's, so its CPU time counts for this page only up to a point: another page's
+// endless work does not keep the keys.
+constexpr CloseWatch::Limits kLimits{10s, 30s};
 constexpr std::string_view kWebProcessName = "WebKitWebProcess";
 
 CloseWatch::Clock::time_point now() { return CloseWatch::Clock::now(); }

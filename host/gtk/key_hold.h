@@ -24,8 +24,9 @@ using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 // that opened the window) every key that reaches a window of ours belongs to that window: the keys
 // wait here in the order they came until its page says it takes keys, then go to its view; until the
 // window has the keyboard focus, keys that still reach another window of ours follow them there.
-// A page that shows no progress for as long as a closing page is given (close_watch.h) is given up
-// on: the keys held so far go to its view as they are, and later keys go where the display sends them.
+// A page that shows no progress for as long as a closing page is given (close_watch.h), or makes no
+// call while its web process spends 30 s of CPU time, is given up on: the keys held so far go to its
+// view as they are, and later keys go where the display sends them.
 class KeyHolds {
  public:
   explicit KeyHolds(GtkHost& host) : host_(host) {}
