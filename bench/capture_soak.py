@@ -18,17 +18,16 @@ import close_trials  # noqa: E402
 from program_args import program_paths, soak_parser  # noqa: E402
 
 KEYS = 60
-PAUSES = (0, 0.3, 1.0)
 TRIAL_GUARD = 300
 COLUMNS = ("trials", "typed", "lost", "misplaced", "unfinished")
 
 
-def soak(program, trials, verbose):
+def soak(program, trials, pauses, verbose):
     loops = close_trials.busy_loops(os.cpu_count())
-    tallies = {pause: Counter() for pause in PAUSES}
+    tallies = {pause: Counter() for pause in pauses}
     try:
         for index in range(trials):
-            for pause in PAUSES:
+            for pause in pauses:
                 tally = tallies[pause]
                 tally["trials"] += 1
                 try:
@@ -49,13 +48,16 @@ def soak(program, trials, verbose):
 
 
 def main():
-    args = soak_parser(__doc__.split("\n\n")[0], "CAPTURE_SOAK_TRIALS", "pause").parse_args()
+    parser = soak_parser(__doc__.split("\n\n")[0], "CAPTURE_SOAK_TRIALS", "pause")
+    parser.add_argument("--pauses", default="0,0.3,1", help="seconds between the shortcut and the keys, in turn")
+    args = parser.parse_args()
+    pauses = [float(p) for p in args.pauses.split(",")]
     found = program_paths(args, "capture soak")
     if found is None:
         return 2
     print(f"capture soak, every core busy ({os.cpu_count()} cores), {args.trials} trials per pause, "
           f"{KEYS} keys after Ctrl+Shift+N:", flush=True)
-    tallies = soak(found[0], args.trials, args.verbose)
+    tallies = soak(found[0], args.trials, pauses, args.verbose)
     print("  " + "".join(f"{h:>12}" for h in ("pause (s)", "trials", "keys typed", "lost", "misplaced",
                                                   "unfinished")))
     for pause, tally in tallies.items():

@@ -5,6 +5,7 @@ handled everything typed, tells which of them the new note kept and which went i
 Run under dbus-run-session with Debian's /usr/bin/python3.
 """
 
+import ctypes
 import subprocess
 import time
 from dataclasses import dataclass
@@ -30,6 +31,19 @@ class CaptureOutcome:
 def active_window(environment):
     found = subprocess.run(["xdotool", "getactivewindow"], env=environment.env, capture_output=True, text=True)
     return found.stdout.strip()
+
+
+def without_key_repeat(environment):
+    """Turns the display's key repeat off: xdotool stalled on a busy machine between a key's press and its
+    release would have the server repeat the key, which no typist meant."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XAutoRepeatOff.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(environment.env["DISPLAY"].encode())
+    if not display:
+        raise RuntimeError("the display could not be opened")
+    x11.XAutoRepeatOff(display)
+    x11.XCloseDisplay(display)
 
 
 def page_has_note(session, note_id):
@@ -90,6 +104,7 @@ def run_capture_trial(program, keys, pause, rng, after_note=True, rollover=False
     fresh start. `keys` characters follow the shortcut after `pause` seconds."""
     session = close_trials.NoteSession(program, guard=guard)
     try:
+        without_key_repeat(session.env)
         before = ""
         if after_note:
             session.capture()
