@@ -1,6 +1,8 @@
 """The arguments every benchmark of the program takes, and the executables they name."""
 
+import argparse
 import os
+import signal
 import sys
 
 
@@ -19,3 +21,23 @@ def program_paths(args, bench, *in_build):
             print(f"{bench}: no executable at {path}", file=sys.stderr)
             return None
     return paths
+
+
+class Stopped(BaseException):
+    """A signal from outside ended the run."""
+
+
+def soak_parser(description, trials_variable, per):
+    """A soak's arguments: the program's, --trials (default 20, or $`trials_variable`) and --verbose. From here on
+    SIGTERM, SIGINT and SIGHUP raise Stopped, so a soak stopped from outside still ends what it started."""
+    def on_signal(number, _frame):
+        raise Stopped(signal.Signals(number).name)
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, on_signal)
+    parser = argparse.ArgumentParser(description=description)
+    add_program_arguments(parser)
+    parser.add_argument("--trials", type=int, default=int(os.environ.get(trials_variable, "20")),
+                        help=f"trials per {per} (default 20, or ${trials_variable})")
+    parser.add_argument("--verbose", action="store_true", help="print every trial")
+    return parser

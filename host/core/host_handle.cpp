@@ -30,6 +30,10 @@ Result<Window> HostHandle::build_window(std::string label, std::string url, cons
 
 std::vector<std::string> HostHandle::window_labels() const { return app_->backend->window_labels(); }
 
+void HostHandle::hold_keys_for(std::string_view label, std::uint32_t since) const {
+  app_->backend->hold_keys_for(label, since);
+}
+
 const AppContext& HostHandle::context() const { return app_->context; }
 const std::filesystem::path& HostHandle::app_data_dir() const { return app_->data_dir; }
 const std::vector<std::string>& HostHandle::launch_args() const { return app_->args; }

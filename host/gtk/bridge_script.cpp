@@ -150,8 +150,16 @@ constexpr std::string_view SCRIPT = R"JS((() => {
     if (onDragRegion(event)) invoke("plugin:window|internal_toggle_maximize").catch(() => {});
   }, true);
 
+  // The page takes keys now: the host hands it those it held for its window.
+  function takesKeys() {
+    try {
+      window.webkit.messageHandlers.quilletTakesKeys.postMessage(null);
+    } catch (_) {}
+  }
+
   Object.defineProperty(window, "hostBridge", {
-    value: Object.freeze({ invoke, listen, unlisten, __dispatch: dispatch, __settled: settled, __progress: () => progress }),
+    value: Object.freeze({ invoke, listen, unlisten, takesKeys, __dispatch: dispatch, __settled: settled,
+                           __progress: () => progress }),
     enumerable: false,
     writable: false,
     configurable: false,

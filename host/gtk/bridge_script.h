@@ -6,6 +6,8 @@ namespace host::gtk {
 
 // The script message channel through which a page's bridge reports that it exists.
 inline constexpr const char* BRIDGE_READY_MESSAGE = "quilletBridgeReady";
+// The one through which a page says that it takes keys now (key_hold.h).
+inline constexpr const char* BRIDGE_TAKES_KEYS_MESSAGE = "quilletTakesKeys";
 
 // The body of an async function that ends once the page's bridge has no call left unanswered.
 inline constexpr const char* BRIDGE_SETTLED_BODY = "return await window.hostBridge.__settled();";

@@ -19,6 +19,7 @@
 #include "gobject_ptr.h"
 #include "host/app.h"
 #include "host/backend.h"
+#include "key_hold.h"
 #include "window_geometry.h"
 
 namespace host::gtk {
@@ -91,6 +92,7 @@ class GtkHost : public Backend {
   bool has_window(std::string_view label) override;
   std::vector<std::string> window_labels() override;
   Result<void> window_op(std::string_view label, const WindowOp& op) override;
+  void hold_keys_for(std::string_view label, std::uint32_t since) override;
   void exit(int code) override;
   void restart() override;
 
@@ -124,6 +126,7 @@ class GtkHost : public Backend {
   // The GTK window of that label, or null.
   GtkWindow* toplevel(std::string_view label);
   const AppShared& app() const { return *app_; }
+  KeyHolds& key_holds() { return key_holds_; }
   // Main thread; the window lives until its destroy signal.
   HostWindow* find(std::string_view label);
 
@@ -157,6 +160,7 @@ class GtkHost : public Backend {
   std::filesystem::path executable_;
   Subscriptions subscriptions_;
   EndedPages ended_;
+  KeyHolds key_holds_{*this};
 
   std::mutex windows_mutex_;  // guards the map; the windows themselves are used on the main thread only
   std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;

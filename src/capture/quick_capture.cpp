@@ -18,6 +18,8 @@ void quick_capture(const host::HostHandle& handle, const host::Shortcut& shortcu
   // missing note; a failed build leaves the note for the board.
   (void)save_note(handle, note, std::nullopt);
   (void)open_note_window(handle, id, std::nullopt, std::nullopt, std::nullopt);
+  // The keys typed after the press are for the new note, though its page takes seconds to be ready.
+  handle.hold_keys_for(note_window_label(id), event.time);
 }
 
 }  // namespace quillet

@@ -17,6 +17,8 @@ export interface HostBridge {
   invoke(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<unknown>;
   listen(event: string, handler: (event: HostEvent) => void): Promise<number>;
   unlisten(event: string, id: number): Promise<void>;
+  // The page takes keys now; those the host held for its window come next.
+  takesKeys?(): void;
 }
 
 declare global {

@@ -4,6 +4,7 @@ export { hasNativeHost, NO_HOST_ERROR } from './bridge';
 export type { HostBridge, HostEvent, InvokeArgs, InvokeOptions } from './bridge';
 export { hostInvoke } from './invoke';
 export { hostListen } from './listen';
+export { announceTakingKeys } from './keys';
 export type { UnlistenFn } from './listen';
 export { subscribeNow } from './subscribe';
 export { loadDialogModule, loadDpiModule, loadEventModule, loadOpenerModule, loadWindowModule } from './lazy';

@@ -5,6 +5,7 @@
 // A press on the empty body below the text and the checklist puts the caret at the end of the text.
 import { useEffect, useRef, type MouseEvent, type RefObject } from 'react';
 
+import { announceTakingKeys } from '../host';
 import type { Note } from '../notes/model';
 import { keyboardHeld } from '../shell/keyboardHold';
 
@@ -29,12 +30,21 @@ function typesText(event: KeyboardEvent): boolean {
 
 export function useEditorFocus(editorRef: RefObject<HTMLElement | null>, note: Note | null, editorKey: number): void {
   const placedFor = useRef<number | null>(null);
+  const announced = useRef(false);
 
   useEffect(() => {
     const editor = editorRef.current;
-    if (placedFor.current === editorKey || !note || !editor || note.collapsed) return;
-    placedFor.current = editorKey;
-    if (nothingFocused() && !keyboardHeld()) caretAtEnd(editor);
+    if (!note || !editor) return;
+    if (placedFor.current !== editorKey && !note.collapsed) {
+      placedFor.current = editorKey;
+      if (nothingFocused() && !keyboardHeld()) caretAtEnd(editor);
+    }
+    // The keys typed since the press that opened this window come next, and the key routing below is
+    // in place for them: both effects run before the page's next task.
+    if (!announced.current) {
+      announced.current = true;
+      announceTakingKeys();
+    }
   }, [editorRef, note, editorKey]);
 
   useEffect(() => {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ class Backend {
   virtual bool has_window(std::string_view label) = 0;
   virtual std::vector<std::string> window_labels() = 0;
   virtual Result<void> window_op(std::string_view label, const WindowOp& op) = 0;
+  // Keys that reach any window of the application from `since` on (the display server's clock, 0
+  // for now) go to the window `label`, in order, once its page takes keys. Without keyboard input of
+  // its own a backend does nothing.
+  virtual void hold_keys_for(std::string_view label, std::uint32_t since) {
+    (void)label;
+    (void)since;
+  }
   virtual void exit(int code) = 0;
   virtual void restart() = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,10 @@ class HostHandle {
   // must be unique and hold only letters, digits (of any script), '-', '/', ':' and '_'.
   Result<Window> build_window(std::string label, std::string url, const WindowOptions& options) const;
   std::vector<std::string> window_labels() const;
+  // Keys typed from `since` on (the display server's clock, as a ShortcutEvent carries it), whichever
+  // window of the application they reach, go to the window `label` once its page takes keys: a
+  // window opened by a key press gets the keys typed after it while its page still loads.
+  void hold_keys_for(std::string_view label, std::uint32_t since) const;
 
   const AppContext& context() const;
   // The per-user data folder joined with the identifier.

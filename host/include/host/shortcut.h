@@ -75,6 +75,8 @@ enum class ShortcutState { Pressed, Released };
 
 struct ShortcutEvent {
   ShortcutState state;
+  // When the keys were pressed, on the display server's clock (milliseconds); 0 when unknown.
+  std::uint32_t time = 0;
 };
 
 // Called on the main thread with the shortcut whose keys were pressed or released.

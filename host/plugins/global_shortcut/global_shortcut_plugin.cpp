@@ -81,32 +81,44 @@ class X11ShortcutPlugin : public ShortcutPlugin {
     std::optional<x11::KeyEvent> key = x11::key_event(native);
     if (!key) return GDK_FILTER_CONTINUE;
     auto* plugin = static_cast<X11ShortcutPlugin*>(self);
-    return key->pressed ? plugin->pressed(*key) : plugin->released(*key);
+    return key->pressed ? plugin->pressed(*key, native) : plugin->released(*key, native);
   }
 
-  GdkFilterReturn pressed(const x11::KeyEvent& key) {
+  GdkFilterReturn pressed(const x11::KeyEvent& key, GdkXEvent* native) {
     unsigned mask = key.state & ~locks_.all;
     for (const Grab& held : grabs_) {
       if (held.keycode != key.keycode || held.mask != mask) continue;
       // A key already down repeats: one press per physical press.
-      if (held_.emplace(key.keycode, held.shortcut).second) deliver(held.shortcut, ShortcutState::Pressed);
+      if (held_.emplace(key.keycode, held.shortcut).second) deliver(held.shortcut, ShortcutState::Pressed, key.time);
       return GDK_FILTER_REMOVE;
     }
-    return GDK_FILTER_CONTINUE;
+    return pass_on(native);
   }
 
   // Matched by the key alone: the modifiers may have been let go before it.
-  GdkFilterReturn released(const x11::KeyEvent& key) {
+  GdkFilterReturn released(const x11::KeyEvent& key, GdkXEvent* native) {
     auto it = held_.find(key.keycode);
-    if (it == held_.end()) return GDK_FILTER_CONTINUE;
+    if (it == held_.end()) return pass_on(native);
     Shortcut shortcut = it->second;
     held_.erase(it);
-    deliver(shortcut, ShortcutState::Released);
+    deliver(shortcut, ShortcutState::Released, key.time);
     return GDK_FILTER_REMOVE;
   }
 
-  void deliver(const Shortcut& shortcut, ShortcutState state) {
-    if (handler_) handler_(app_->handle(), shortcut, ShortcutEvent{state});
+  // While a shortcut's key is held, its grab gives every other key to the root window, where GDK drops
+  // it: a quick typist's next key goes to our window that has the focus instead, as it would have
+  // without the grab.
+  GdkFilterReturn pass_on(GdkXEvent* native) {
+    if (held_.empty()) return GDK_FILTER_CONTINUE;
+    std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> event(
+        x11::key_for_focus(gdk_window_get_display(root_), native), &gdk_event_free);
+    if (!event) return GDK_FILTER_CONTINUE;
+    gtk_main_do_event(event.get());
+    return GDK_FILTER_REMOVE;
+  }
+
+  void deliver(const Shortcut& shortcut, ShortcutState state, std::uint32_t time) {
+    if (handler_) handler_(app_->handle(), shortcut, ShortcutEvent{state, time});
   }
 
   ShortcutHandler handler_;

@@ -76,7 +76,34 @@ void detect_auto_repeat(GdkDisplay* display) {
 std::optional<KeyEvent> key_event(const GdkXEvent* native) {
   const auto* event = reinterpret_cast<const XEvent*>(native);
   if (event->type != KeyPress && event->type != KeyRelease) return std::nullopt;
-  return KeyEvent{event->type == KeyPress, event->xkey.keycode, event->xkey.state};
+  return KeyEvent{event->type == KeyPress, event->xkey.keycode, event->xkey.state,
+                  static_cast<std::uint32_t>(event->xkey.time)};
+}
+
+GdkEvent* key_for_focus(GdkDisplay* display, const GdkXEvent* native) {
+  const XKeyEvent& key = reinterpret_cast<const XEvent*>(native)->xkey;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(xdisplay(display), &focus, &revert);
+  GdkWindow* window = focus == None ? nullptr : gdk_x11_window_lookup_for_display(display, focus);
+  if (window == nullptr) return nullptr;
+  GdkEvent* event = gdk_event_new(key.type == KeyPress ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+  event->key.window = GDK_WINDOW(g_object_ref(window));
+  event->key.time = static_cast<guint32>(key.time);
+  // The group lives in bits of its own.
+  auto state = static_cast<GdkModifierType>(key.state & ~(3u << 13));
+  event->key.state = state;
+  event->key.hardware_keycode = static_cast<guint16>(key.keycode);
+  event->key.group = static_cast<guint8>(XkbGroupForCoreState(key.state));
+  GdkKeymap* keymap = gdk_keymap_get_for_display(display);
+  guint keyval = GDK_KEY_VoidSymbol;
+  gdk_keymap_translate_keyboard_state(keymap, key.keycode, state, event->key.group, &keyval, nullptr, nullptr, nullptr);
+  event->key.keyval = keyval;
+  event->key.is_modifier = gdk_x11_keymap_key_is_modifier(keymap, key.keycode) ? 1 : 0;
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  gdk_event_set_device(event, keyboard);
+  gdk_event_set_source_device(event, keyboard);
+  return event;
 }
 
 }  // namespace host::x11

@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,13 @@ struct KeyEvent {
   bool pressed;
   unsigned keycode;
   unsigned state;
+  std::uint32_t time;
 };
 std::optional<KeyEvent> key_event(const GdkXEvent* event);
+
+// A key that the X server gave the root window only because a grab of ours was active (a shortcut's
+// key still held down), as the GDK event of our window that has the keyboard focus; null when the
+// focus is not ours. The caller frees it.
+GdkEvent* key_for_focus(GdkDisplay* display, const GdkXEvent* event);
 
 }  // namespace host::x11
