@@ -16,6 +16,7 @@ import signal
 import string
 import subprocess
 import sys
+import time
 from dataclasses import dataclass, field
 
 import harness
@@ -30,6 +31,8 @@ PROGRAM_LOG = re.compile(r"^\(Quillet:\d+\): [\w-]+-(WARNING|CRITICAL) \*\*")
 WORD_LETTERS = string.ascii_lowercase + string.digits
 # Typed once the note window opens, before each trial's own input.
 FIRST_KEY = "q"
+# About 40 keys a second, a fast typist's steady pace.
+STEADY_KEY_MS = 25
 
 
 @dataclass
@@ -206,6 +209,15 @@ class NoteSession:
             expected += text
         return expected
 
+    def type_steadily(self, count, rng, delay_ms=STEADY_KEY_MS):
+        """Types `count` characters into the focused editor at a typist's steady pace (no pause a save could wait
+        for); the text the note should end with, and the seconds the typing took."""
+        typed = typed_text(count, rng)
+        started = time.monotonic()
+        self.env.run(["xdotool", "type", "--delay", str(delay_ms), typed], timeout=self.guard)
+        self.typed = len(typed)
+        return self.first + typed, time.monotonic() - started
+
     def board_call(self, command):
         """A command called from the board page; the page may go before the answer."""
         from selenium.common.exceptions import WebDriverException
@@ -277,6 +289,27 @@ def signal_program(number):
     return lambda session: os.kill(session.pid, number)
 
 
+def signal_group(number):
+    """As a terminal's hang-up or a logout: the program and its web processes at once."""
+    return lambda session: os.killpg(session.pid, number)
+
+
+def kill_web_processes(session):
+    session.before_restart = session.web_processes()
+    for pid in session.before_restart:
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(pid, signal.SIGKILL)
+
+
+def web_process_again(session):
+    session.wait(lambda: session.web_processes() - session.before_restart, "a new web process")
+
+
+def seconds_lost(lost, typed, seconds):
+    """The stretch of steady typing that `lost` characters of `typed`, typed in `seconds`, stand for."""
+    return lost * seconds / typed if typed else 0.0
+
+
 def close_board_first(session):
     x11_close.close_window(session.env.xvfb.display, session.board)
     session.wait(lambda: session.gone(session.board), "the board to close")
@@ -310,6 +343,12 @@ def board_closed_then_program_gone(session):
     x11_close.close_window(session.env.xvfb.display, session.board)
     program_gone(session)
 
+
+# The whole process group ends at once: the web processes with the program, so nothing can be saved then.
+GROUP_ENDS = [
+    ClosePath("terminal hang-up", signal_group(signal.SIGHUP), program_gone),
+    ClosePath("group SIGTERM", signal_group(signal.SIGTERM), program_gone),
+]
 
 CLOSE_PATHS = [
     ClosePath("Alt+F4", close_with_keys, window_gone),
