@@ -37,12 +37,14 @@ STEADY_KEY_MS = 25
 
 @dataclass
 class Input:
-    """What a trial gives the note before it ends it: `keys` characters typed, then `paste` bytes pasted."""
+    """What a trial gives the note before it ends it: `keys` characters typed (at full speed, or `steady` at a
+    typist's steady pace with no pause a save could wait for), then `paste` bytes pasted."""
     keys: int = 0
     paste: int = 0
+    steady: bool = False
 
     def describe(self):
-        parts = [f"{self.keys} keys"] if self.keys else []
+        parts = [f"{self.keys} keys{' steadily' if self.steady else ''}"] if self.keys else []
         if self.paste:
             parts.append(f"a {self.paste / 1e6:g} MB paste")
         return " then ".join(parts)
@@ -56,6 +58,8 @@ class Outcome:
     log: list = field(default_factory=list)
     typed: int = 0
     pasted: int = 0
+    # How long the typing took.
+    seconds: float = 0.0
 
 
 def typed_text(count, rng):
@@ -157,6 +161,7 @@ class NoteSession:
         self.note_id = None
         self.window = None
         self.typed = 0
+        self.seconds = 0.0
 
     def quit_page(self):
         from selenium.common.exceptions import WebDriverException
@@ -198,7 +203,10 @@ class NoteSession:
         """Types and pastes into the focused editor at full speed; the text the note should end with."""
         typed = typed_text(given.keys, rng) if given.keys else ""
         if typed:
-            self.env.run(["xdotool", "type", "--delay", "0", typed], timeout=self.guard)
+            started = time.monotonic()
+            delay = STEADY_KEY_MS if given.steady else 0
+            self.env.run(["xdotool", "type", "--delay", str(delay), typed], timeout=self.guard)
+            self.seconds = time.monotonic() - started
         self.typed = len(typed)
         expected = self.first + typed
         if given.paste:
@@ -208,15 +216,6 @@ class NoteSession:
             self.env.run(["xdotool", "key", "ctrl+v"])
             expected += text
         return expected
-
-    def type_steadily(self, count, rng, delay_ms=STEADY_KEY_MS):
-        """Types `count` characters into the focused editor at a typist's steady pace (no pause a save could wait
-        for); the text the note should end with, and the seconds the typing took."""
-        typed = typed_text(count, rng)
-        started = time.monotonic()
-        self.env.run(["xdotool", "type", "--delay", str(delay_ms), typed], timeout=self.guard)
-        self.typed = len(typed)
-        return self.first + typed, time.monotonic() - started
 
     def board_call(self, command):
         """A command called from the board page; the page may go before the answer."""
@@ -305,9 +304,9 @@ def web_process_again(session):
     session.wait(lambda: session.web_processes() - session.before_restart, "a new web process")
 
 
-def seconds_lost(lost, typed, seconds):
-    """The stretch of steady typing that `lost` characters of `typed`, typed in `seconds`, stand for."""
-    return lost * seconds / typed if typed else 0.0
+def seconds_lost(outcome):
+    """The stretch of the trial's steady typing that its lost characters stand for."""
+    return outcome.lost * outcome.seconds / outcome.typed if outcome.typed else 0.0
 
 
 def close_board_first(session):
@@ -384,7 +383,8 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
         path.wait(session)
         expected, stored = line_free(expected), line_free(session.stored_text())
         return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log(),
-                       typed=session.typed, pasted=len(expected) - len(session.first) - session.typed)
+                       typed=session.typed, pasted=len(expected) - len(session.first) - session.typed,
+                       seconds=session.seconds)
     finally:
         session.close()
 

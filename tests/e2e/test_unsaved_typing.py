@@ -39,16 +39,14 @@ class SteadyTypingTests(SessionCase):
         ends = close_trials.GROUP_ENDS + [
             close_trials.ClosePath("web process killed", close_trials.kill_web_processes,
                                    close_trials.web_process_again)]
+        given = close_trials.Input(keys=STEADY_KEYS, steady=True)
         for end in ends:
             with self.subTest(end=end.name):
-                session = self.session()
-                expected, seconds = session.type_steadily(STEADY_KEYS, close_trials.seeded("steady", end.name))
-                end.end(session)
-                end.wait(session)
-                lost = close_trials.characters_lost(expected, session.stored_text())
-                stretch = close_trials.seconds_lost(lost, session.typed, seconds)
-                self.assertLessEqual(stretch, LONGEST_LOST_SECONDS,
-                                     f"{lost} of {len(expected)} characters lost ({stretch:.2f} s of typing)")
+                outcome = close_trials.run_trial(QUILLET, end, given, close_trials.seeded("steady", end.name),
+                                                 guard=GUARD)
+                stretch = close_trials.seconds_lost(outcome)
+                self.assertLessEqual(stretch, LONGEST_LOST_SECONDS, f"{outcome.lost} of {outcome.expected} "
+                                     f"characters lost ({stretch:.2f} s of typing)")
 
 
 class TagCloseTests(SessionCase):
