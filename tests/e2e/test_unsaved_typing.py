@@ -15,8 +15,10 @@ QUILLET = os.environ.get("QUILLET_EXE", "")
 GUARD = 120
 # Steady typing of several seconds: long enough for any save rule that waits for a pause to lose it all.
 STEADY_KEYS = 200
-# What may be lost: about a second of typing, with room for keys the page had not yet taken from X.
-LONGEST_LOST_SECONDS = 1.5
+# What may be lost: the save rule's half second and a save's write, with room for the keys that a loaded
+# machine had not yet handed to the page (bench/steady_typing_soak.py measures it); a rule that waits for a
+# pause loses all of the typing.
+LONGEST_LOST_SECONDS = 2.5
 TAGS = "red green"
 # The mark of a failed save on the note, or null while there is none.
 UNSAVED_MARK = "const mark = document.querySelector('.note-unsaved'); return mark && mark.textContent;"
