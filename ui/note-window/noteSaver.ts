@@ -83,13 +83,14 @@ export class NoteSaver {
   }
 
   private run(): Promise<void> {
+    const reading = this.now();
     const note = this.parts.mayStore() ? this.parts.take() : null;
     if (!note) {
       this.state = { ...NOTHING_UNSAVED, sending: this.state.sending };
       this.parts.failed(null);
       return Promise.resolve();
     }
-    this.state = sent(this.state);
+    this.state = sent(this.state, this.now() - reading);
     const flight = this.parts.send(note).then(
       () => this.settle(true, null),
       (failure: unknown) => {

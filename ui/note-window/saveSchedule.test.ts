@@ -19,6 +19,11 @@ describe('saveDueAt', () => {
       changed(answered(changed(sent(typedAt(0)), 10, false), 900, true), 920, false),
       510,
     ],
+    [
+      'steady typing in a note that took 200 ms to read: 800 ms after its first key',
+      [10, 300, 600].reduce((state, at) => changed(state, at, false), answered(sent(NOTHING_UNSAVED, 200), 0, true)),
+      810,
+    ],
     ['a failed save alone: a second later', answered(sent(typedAt(0)), 600, false), 1600],
     ["a failed save and a new key: the key's time", changed(answered(sent(typedAt(0)), 600, false), 700, false), 1050],
   ])('%s', (_name, state, due) => {

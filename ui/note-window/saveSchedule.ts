@@ -7,6 +7,9 @@ import { TEXT_SAVE_DELAY_MS } from './noteWindowRules';
 
 // From the first change not yet sent; leaves room for a save on its way and the write itself.
 export const LONGEST_SAVE_WAIT_MS = 500;
+// A large note costs the page time to read for each save: steady typing waits at least this many times
+// that long, so that saving takes at most a fifth of the page's time and the keys do not lag.
+export const SAVE_COST_FACTOR = 4;
 export const FIRST_RETRY_MS = 1000;
 export const LONGEST_RETRY_MS = 10_000;
 
@@ -20,6 +23,8 @@ export interface SaveState {
   // Saves that failed in a row, and when the last one did; none once a save is stored.
   readonly failures: number;
   readonly failedAt: number | null;
+  // How long the page took to read the note for the last save.
+  readonly lastCost: number;
 }
 
 export const NOTHING_UNSAVED: SaveState = {
@@ -29,6 +34,7 @@ export const NOTHING_UNSAVED: SaveState = {
   sending: false,
   failures: 0,
   failedAt: null,
+  lastCost: 0,
 };
 
 export function changed(state: SaveState, now: number, immediate: boolean): SaveState {
@@ -40,9 +46,9 @@ export function changed(state: SaveState, now: number, immediate: boolean): Save
   };
 }
 
-// A save of the whole note goes out: it holds every change so far.
-export function sent(state: SaveState): SaveState {
-  return { ...state, firstUnsentAt: null, lastChangeAt: null, urgent: false, sending: true };
+// A save of the whole note goes out: it holds every change so far, and reading it took `cost`.
+export function sent(state: SaveState, cost = 0): SaveState {
+  return { ...state, firstUnsentAt: null, lastChangeAt: null, urgent: false, sending: true, lastCost: cost };
 }
 
 export function answered(state: SaveState, now: number, stored: boolean): SaveState {
@@ -60,10 +66,11 @@ export function saveDueAt(state: SaveState): number | null {
   if (state.sending) return null;
   const due: number[] = [];
   if (state.firstUnsentAt !== null && state.lastChangeAt !== null) {
+    const longest = Math.max(LONGEST_SAVE_WAIT_MS, SAVE_COST_FACTOR * state.lastCost);
     due.push(
       state.urgent
         ? state.lastChangeAt
-        : Math.min(state.lastChangeAt + TEXT_SAVE_DELAY_MS, state.firstUnsentAt + LONGEST_SAVE_WAIT_MS),
+        : Math.min(state.lastChangeAt + TEXT_SAVE_DELAY_MS, state.firstUnsentAt + longest),
     );
   }
   if (state.failedAt !== null) due.push(state.failedAt + retryDelay(state.failures));
