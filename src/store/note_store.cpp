@@ -1,5 +1,6 @@
 #include "store/note_store.h"
 
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "store/note_files.h"
 #include "store/notes_splice.h"
 #include "store/notes_stream_read.h"
+#include "store/save_failure_line.h"
 #include "store/store.h"
 
 namespace quillet {
@@ -137,8 +139,13 @@ host::Result<std::string> get_note_text(const host::HostHandle& handle, std::str
 
 void queue_save(const host::HostHandle& handle, const host::JsonValue& note, std::optional<std::string> source,
                 std::function<void(const host::Result<void>&)> done) {
-  if (!note_id(note)) return done(host::fail("note has no id"));
-  if (!handle.get_state<Store>().saves.add(pending_save(note, std::move(source), std::move(done)))) return;
+  std::optional<std::string_view> id = note_id(note);
+  if (!id) return done(host::fail("note has no id"));
+  auto reported = [id = std::string(*id), done = std::move(done)](const host::Result<void>& saved) {
+    if (!saved) std::fputs(save_failure_line(id, saved.error()).c_str(), stderr);
+    done(saved);
+  };
+  if (!handle.get_state<Store>().saves.add(pending_save(note, std::move(source), std::move(reported)))) return;
   // The caller does not wait: the write runs on a thread of its own.
   if (!host::spawn_detached_thread([handle] { run_save_writer(handle); })) run_save_writer(handle);
 }

@@ -16,6 +16,7 @@ import signal
 import string
 import subprocess
 import sys
+import time
 from dataclasses import dataclass, field
 
 import harness
@@ -30,16 +31,20 @@ PROGRAM_LOG = re.compile(r"^\(Quillet:\d+\): [\w-]+-(WARNING|CRITICAL) \*\*")
 WORD_LETTERS = string.ascii_lowercase + string.digits
 # Typed once the note window opens, before each trial's own input.
 FIRST_KEY = "q"
+# About 40 keys a second, a fast typist's steady pace.
+STEADY_KEY_MS = 25
 
 
 @dataclass
 class Input:
-    """What a trial gives the note before it ends it: `keys` characters typed, then `paste` bytes pasted."""
+    """What a trial gives the note before it ends it: `keys` characters typed (at full speed, or `steady` at a
+    typist's steady pace with no pause a save could wait for), then `paste` bytes pasted."""
     keys: int = 0
     paste: int = 0
+    steady: bool = False
 
     def describe(self):
-        parts = [f"{self.keys} keys"] if self.keys else []
+        parts = [f"{self.keys} keys{' steadily' if self.steady else ''}"] if self.keys else []
         if self.paste:
             parts.append(f"a {self.paste / 1e6:g} MB paste")
         return " then ".join(parts)
@@ -53,6 +58,8 @@ class Outcome:
     log: list = field(default_factory=list)
     typed: int = 0
     pasted: int = 0
+    # How long the typing took.
+    seconds: float = 0.0
 
 
 def typed_text(count, rng):
@@ -154,6 +161,7 @@ class NoteSession:
         self.note_id = None
         self.window = None
         self.typed = 0
+        self.seconds = 0.0
 
     def quit_page(self):
         from selenium.common.exceptions import WebDriverException
@@ -195,7 +203,10 @@ class NoteSession:
         """Types and pastes into the focused editor at full speed; the text the note should end with."""
         typed = typed_text(given.keys, rng) if given.keys else ""
         if typed:
-            self.env.run(["xdotool", "type", "--delay", "0", typed], timeout=self.guard)
+            started = time.monotonic()
+            delay = STEADY_KEY_MS if given.steady else 0
+            self.env.run(["xdotool", "type", "--delay", str(delay), typed], timeout=self.guard)
+            self.seconds = time.monotonic() - started
         self.typed = len(typed)
         expected = self.first + typed
         if given.paste:
@@ -277,6 +288,27 @@ def signal_program(number):
     return lambda session: os.kill(session.pid, number)
 
 
+def signal_group(number):
+    """As a terminal's hang-up or a logout: the program and its web processes at once."""
+    return lambda session: os.killpg(session.pid, number)
+
+
+def kill_web_processes(session):
+    session.before_restart = session.web_processes()
+    for pid in session.before_restart:
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(pid, signal.SIGKILL)
+
+
+def web_process_again(session):
+    session.wait(lambda: session.web_processes() - session.before_restart, "a new web process")
+
+
+def seconds_lost(outcome):
+    """The stretch of the trial's steady typing that its lost characters stand for."""
+    return outcome.lost * outcome.seconds / outcome.typed if outcome.typed else 0.0
+
+
 def close_board_first(session):
     x11_close.close_window(session.env.xvfb.display, session.board)
     session.wait(lambda: session.gone(session.board), "the board to close")
@@ -310,6 +342,12 @@ def board_closed_then_program_gone(session):
     x11_close.close_window(session.env.xvfb.display, session.board)
     program_gone(session)
 
+
+# The whole process group ends at once: the web processes with the program, so nothing can be saved then.
+GROUP_ENDS = [
+    ClosePath("terminal hang-up", signal_group(signal.SIGHUP), program_gone),
+    ClosePath("group SIGTERM", signal_group(signal.SIGTERM), program_gone),
+]
 
 CLOSE_PATHS = [
     ClosePath("Alt+F4", close_with_keys, window_gone),
@@ -345,7 +383,8 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
         path.wait(session)
         expected, stored = line_free(expected), line_free(session.stored_text())
         return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log(),
-                       typed=session.typed, pasted=len(expected) - len(session.first) - session.typed)
+                       typed=session.typed, pasted=len(expected) - len(session.first) - session.typed,
+                       seconds=session.seconds)
     finally:
         session.close()
 

@@ -9,12 +9,14 @@ interface NoteBarProps {
   note: Note;
   // Empty while expanded.
   title: string;
+  // The mark of a failed save, shown in place of the title until the note is stored.
+  unsaved: string | null;
   onColour: () => void;
   actions: WindowActions;
 }
 
 // The window's own title bar: a press on the bar or its title, not on a button, moves the window.
-export function NoteBar({ note, title, onColour, actions }: NoteBarProps) {
+export function NoteBar({ note, title, unsaved, onColour, actions }: NoteBarProps) {
   return (
     <header className="note-bar" data-drag-region="" onMouseDown={keepFocus}>
       <GlyphButton
@@ -27,9 +29,16 @@ export function NoteBar({ note, title, onColour, actions }: NoteBarProps) {
       <GlyphButton className="ico" title="Colour" onClick={onColour}>
         <span className="swatch" style={{ background: PALETTE[note.color].edge }} />
       </GlyphButton>
-      <div className="note-bar-title" data-drag-region="">
-        {title}
-      </div>
+      {unsaved === null ? (
+        <div className="note-bar-title" data-drag-region="">
+          {title}
+        </div>
+      ) : (
+        // In the bar, so it covers no text and moves nothing that is typed into.
+        <div className="note-bar-title note-unsaved" data-drag-region="" role="status" title={unsaved}>
+          {unsaved}
+        </div>
+      )}
       <GlyphButton className="ico" title={note.collapsed ? 'Expand' : 'Collapse'} onClick={actions.toggleCollapse}>
         {note.collapsed ? '▾' : '▴'}
       </GlyphButton>

@@ -22,7 +22,7 @@ beforeAll(() => {
 let closePage: ReturnType<typeof vi.spyOn>;
 
 beforeEach(async () => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] });
   localStorage.setItem(NOTES_STORAGE_KEY, JSON.stringify([note, other]));
   closePage = vi.spyOn(window, 'close').mockImplementation(() => undefined);
   render(<NoteWindowView id="n1" />);

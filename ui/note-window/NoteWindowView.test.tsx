@@ -97,7 +97,7 @@ beforeAll(async () => {
 });
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] });
   vi.setSystemTime(1000);
 });
 
@@ -265,14 +265,17 @@ describe('reloading while this window has changes the store may lack', () => {
     expect(editor().innerHTML).toBe('three');
   });
 
-  it('keeps typed tag text unless the tags changed elsewhere', async () => {
+  it('keeps typed tag text until it is stored, then takes tags changed elsewhere', async () => {
     const host = installHost([base]);
     await openView(host);
     const tags = () => screen.getByLabelText<HTMLInputElement>('Tags');
     tags().focus();
     fireEvent.change(tags(), { target: { value: '#a #half-typ' } });
-    await deliverChange(host, 'another-note');
+    host.notes = [{ ...base, tags: ['b'] }];
+    await deliverChange(host, 'board');
     expect(tags().value).toBe('#a #half-typ');
+    await advance(350);
+    expect(host.notes[0]).toMatchObject({ tags: ['a', 'half-typ'] });
     host.notes = [{ ...base, tags: ['b'] }];
     await deliverChange(host, 'board');
     expect(tags().value).toBe('#b');
@@ -363,17 +366,64 @@ describe("another writer's text", () => {
   });
 });
 
+describe('saving steady typing and failed saves', () => {
+  it('sends steady typing 500 ms after its first key, one save at a time', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    let answer = () => {};
+    host.saveGate = new Promise((resolve) => (answer = resolve));
+    for (let key = 1; key <= 20; key++) {
+      await type('x'.repeat(key));
+      await advance(100);
+    }
+    expect(saves(host).map((note) => note.html)).toEqual(['xxxxx']);
+    host.saveGate = null;
+    answer();
+    await settle();
+    expect(saves(host).map((note) => note.html)).toEqual(['xxxxx', 'x'.repeat(20)]);
+  });
+
+  it('marks the note, and stores it once the store takes it again, without more typing', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    host.failing.add('save_note');
+    await type('kept');
+    await advance(350);
+    expect(screen.getByRole('status').textContent).toBe('Not saved: save_note failed. Trying again…');
+    await advance(999);
+    expect(saves(host)).toHaveLength(1);
+    await advance(1);
+    expect(saves(host)).toHaveLength(2);
+    host.failing.delete('save_note');
+    await advance(2000);
+    expect(host.notes[0]).toMatchObject({ html: 'kept' });
+    expect(screen.queryByRole('status')).toBeNull();
+    await advance(20_000);
+    expect(saves(host)).toHaveLength(3);
+  });
+
+  it('keeps the window open when the close button cannot save, with the reason shown', async () => {
+    const host = installHost([base]);
+    await openView(host);
+    host.failing.add('save_note');
+    await type('kept');
+    await click(button('Close (the note is kept)'));
+    expect(commands(host, 'plugin:window|close')).toEqual([]);
+    expect(screen.getByRole('status').textContent).toBe('Not saved: save_note failed. Trying again…');
+  });
+});
+
 describe('saving', () => {
   it('saves typing once after 350 ms of quiet, with the latest text and time', async () => {
     const host = installHost([base]);
     await openView(host);
     await type('a');
-    await advance(300);
+    await advance(100);
     await type('ab<script>x</script>');
     await advance(349);
     expect(saves(host)).toEqual([]);
     await advance(1);
-    expect(saves(host)).toEqual([{ ...base, html: 'ab', updatedAt: 1300 }]);
+    expect(saves(host)).toEqual([{ ...base, html: 'ab', updatedAt: 1100 }]);
     // The editor keeps what the user made; only the stored value is sanitised.
     expect(editor().innerHTML).toBe('ab<script>x</script>');
   });
@@ -390,7 +440,7 @@ describe('saving', () => {
       const tags = screen.getByLabelText('Tags');
       fireEvent.change(tags, { target: { value: '#Trip, trip #Work' } });
       await act(async () => fireEvent.blur(tags));
-    }, { tags: ['trip', 'work'] }],
+    }, { tags: ['trip', 'work'], updatedAt: 1002 }],
   ];
 
   it.each(immediate)('saves %s at once, replacing a pending text save', async (_name, action, fields) => {
@@ -401,7 +451,7 @@ describe('saving', () => {
     const [saved, ...rest] = saves(host);
     expect(rest).toEqual([]);
     // Typed and changed at the same clock reading: the second change is stamped one after the first.
-    expect(saved).toMatchObject({ ...fields, html: 'pending', updatedAt: 1001 });
+    expect(saved).toMatchObject({ html: 'pending', updatedAt: 1001, ...fields });
     await advance(350);
     expect(saves(host)).toHaveLength(1);
   });

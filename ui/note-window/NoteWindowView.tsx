@@ -11,7 +11,7 @@ import { inkContentHeight } from './ink';
 import { InkLayer } from './InkLayer';
 import { NoteBar } from './NoteBar';
 import { NoteToolbar } from './NoteToolbar';
-import { collapsedTitle, DARK_COLOR, inkColorFor } from './noteWindowRules';
+import { collapsedTitle, DARK_COLOR, inkColorFor, unsavedText } from './noteWindowRules';
 import { PenOptions } from './PenOptions';
 import { useContentEditing } from './useContentEditing';
 import { caretOnBodyPress, useEditorFocus } from './useEditorFocus';
@@ -50,6 +50,7 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
       <NoteBar
         note={note}
         title={collapsed ? collapsedTitle(editorRef.current?.innerHTML ?? note.html) : ''}
+        unsaved={stored.saveFailure === null ? null : unsavedText(stored.saveFailure)}
         onColour={() => setColorRowOpen((open) => !open)}
         actions={actions}
       />
@@ -105,7 +106,7 @@ export function NoteWindowView({ id }: NoteWindowViewProps) {
           value={stored.tagText}
           placeholder="#tags"
           aria-label="Tags"
-          onChange={(event) => stored.setTagText(event.target.value)}
+          onChange={(event) => stored.typeTags(event.target.value)}
           onBlur={content.saveTags}
           onKeyDown={(event) => {
             if (event.key === 'Enter') event.currentTarget.blur();

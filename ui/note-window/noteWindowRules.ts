@@ -13,6 +13,8 @@ export const COLLAPSED_TITLE_LENGTH = 40;
 export const REACH_GROWTH = 120;
 export const DARK_NOTE_INK = '#f4f6fb';
 export const DARK_COLOR: PaletteKey = 'slate';
+// A reason longer than this is cut: the bar shows one line, its tooltip the rest.
+export const UNSAVED_REASON_LENGTH = 300;
 
 // Ampersands and angle brackets become decimal character references, line feeds line breaks.
 export function plainTextToHtml(text: string): string {
@@ -66,4 +68,9 @@ export function rememberedHeight(physicalHeight: number, scaleFactor: number): n
 // A failure's own message for error objects; native commands and dialogs fail with plain text.
 export function exportFailureText(failure: unknown): string {
   return failure instanceof Error ? failure.message : 'Could not save the file.';
+}
+
+// The mark of a note whose last save failed and is tried again.
+export function unsavedText(reason: string): string {
+  return `Not saved: ${[...reason].slice(0, UNSAVED_REASON_LENGTH).join('')}. Trying again…`;
 }

@@ -6,20 +6,25 @@ import { getNote, onNotesChanged, saveNote, WINDOW_SOURCE_ID } from '../notes/br
 import { changeTime } from '../notes/changeTime';
 import { normalizeNote, type Note } from '../notes/model';
 import { sanitizeNoteHtml } from '../notes/sanitize';
+import { parseTagInput } from '../notes/text';
 import { conflictCopy } from '../sync/merge';
 import { caretOffset, placeCaret } from './caretOffset';
 import { foldedRuns } from './foldedRuns';
 import { blockLongParagraphs } from './lineBlocks';
 import { LocalChanges, reloadWindow, type NoteField } from './localChanges';
-import { tagTextOf, TEXT_SAVE_DELAY_MS } from './noteWindowRules';
+import { NoteSaver } from './noteSaver';
+import { tagTextOf } from './noteWindowRules';
 
 export type NoteChange = Partial<Pick<Note, NoteField>>;
 
 export interface StoredNote {
   note: Note | null;
   noteMissing: boolean;
+  // Why the last save failed while it is tried again; null once the note is stored.
+  saveFailure: string | null;
   tagText: string;
-  setTagText: (text: string) => void;
+  // The tag field's text, saved as typed tags like any typing.
+  typeTags: (text: string) => void;
   tagFieldRef: RefObject<HTMLInputElement | null>;
   editorRef: RefObject<HTMLDivElement | null>;
   // Changes when the editor must be made anew: a reload replaced its content, and its undo history
@@ -33,7 +38,8 @@ export interface StoredNote {
   updateNote: (change: NoteChange, immediate: boolean) => void;
   // The editor's content changed: costs nothing per key, the content is read when it is saved.
   editorChanged: () => void;
-  // Saves the current note at once, in place of a pending delayed save; rejects as the save does.
+  // Saves the current note once the save on its way is answered, in place of a pending delayed save;
+  // rejects as the save does.
   saveNow: () => Promise<void>;
   cancelSave: () => void;
 }
@@ -71,12 +77,12 @@ function withChange(current: Note, change: NoteChange, updatedAt: number): Note 
 export function useStoredNote(id: string): StoredNote {
   const [note, setNote] = useState<Note | null>(null);
   const [noteMissing, setNoteMissing] = useState(false);
+  const [saveFailure, setSaveFailure] = useState<string | null>(null);
   const [tagText, setTagText] = useState('');
   const [editorKey, setEditorKey] = useState(0);
   const editorRef = useRef<HTMLDivElement | null>(null);
   const tagFieldRef = useRef<HTMLInputElement | null>(null);
   const latestNote = useRef<Note | null>(null);
-  const saveTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const noteDeleted = useRef(false);
   const missing = useRef(false);
   const changes = useRef(new LocalChanges());
@@ -86,11 +92,6 @@ export function useStoredNote(id: string): StoredNote {
   const show = useCallback((next: Note) => {
     latestNote.current = next;
     setNote(next);
-  }, []);
-
-  const cancelSave = useCallback(() => {
-    clearTimeout(saveTimer.current);
-    saveTimer.current = undefined;
   }, []);
 
   const currentNote = useCallback((): Note | null => {
@@ -119,24 +120,16 @@ export function useStoredNote(id: string): StoredNote {
     );
   }, []);
 
-  // Saving failures during editing are not shown: the next change saves everything again.
-  const store = useCallback((next: Note) => send(next).catch(() => undefined), [send]);
+  const saver = useRef<NoteSaver | null>(null);
+  saver.current ??= new NoteSaver({
+    take: () => currentNote(),
+    send: (next) => send(next),
+    mayStore: () => !noteDeleted.current,
+    failed: setSaveFailure,
+  });
 
-  const armSave = useCallback(() => {
-    cancelSave();
-    if (noteDeleted.current) return;
-    saveTimer.current = setTimeout(() => {
-      saveTimer.current = undefined;
-      const current = currentNote();
-      if (current && !noteDeleted.current) void store(current);
-    }, TEXT_SAVE_DELAY_MS);
-  }, [cancelSave, currentNote, store]);
-
-  const saveNow = useCallback(async () => {
-    cancelSave();
-    const current = currentNote();
-    if (current && !noteDeleted.current) await send(current);
-  }, [cancelSave, currentNote, send]);
+  const cancelSave = useCallback(() => saver.current?.cancel(), []);
+  const saveNow = useCallback(() => saver.current?.saveNow() ?? Promise.resolve(), []);
 
   const loadNote = useCallback(async () => {
     // Saves answered before the note is asked for are in its answer; later changes may not be.
@@ -178,11 +171,12 @@ export function useStoredNote(id: string): StoredNote {
       if (replaced) setEditorKey((key) => key + 1);
     });
     if (caret !== null && editorRef.current) placeCaret(editorRef.current, caret);
-    if (ahead.length > 0 && !noteDeleted.current && saveTimer.current === undefined) {
+    // A save already waiting stores the fields ahead with the rest.
+    if (ahead.length > 0 && !noteDeleted.current && !saver.current?.pending()) {
       changes.current.record(ahead);
-      void store(next);
+      saver.current?.changed(true);
     }
-  }, [id, show, currentNote, store, keepAsCopy]);
+  }, [id, show, currentNote, keepAsCopy]);
 
   const updateNote = useCallback(
     (change: NoteChange, immediate: boolean) => {
@@ -192,11 +186,9 @@ export function useStoredNote(id: string): StoredNote {
       if (!next) return;
       changes.current.record(Object.keys(change) as NoteField[]);
       show(next);
-      if (!immediate) return armSave();
-      cancelSave();
-      if (!noteDeleted.current) void store(next);
+      saver.current?.changed(immediate);
     },
-    [currentNote, show, armSave, cancelSave, store],
+    [currentNote, show],
   );
 
   const editorChanged = useCallback(() => {
@@ -204,8 +196,16 @@ export function useStoredNote(id: string): StoredNote {
     if (!current) return;
     editorChangedAt.current = changeTime(editorChangedAt.current ?? current.updatedAt);
     changes.current.record(['html']);
-    armSave();
-  }, [armSave]);
+    saver.current?.changed(false);
+  }, []);
+
+  const typeTags = useCallback(
+    (text: string) => {
+      setTagText(text);
+      updateNote({ tags: parseTagInput(text) }, false);
+    },
+    [updateNote],
+  );
 
   useEffect(() => {
     const reload = foldedRuns(loadNote);
@@ -213,17 +213,14 @@ export function useStoredNote(id: string): StoredNote {
     const unsubscribe = onNotesChanged((source) => {
       if (source !== WINDOW_SOURCE_ID) reload();
     });
-    const saveOnUnload = () => {
-      const current = currentNote();
-      if (current && !noteDeleted.current) void store(current);
-    };
+    const saveOnUnload = () => saver.current?.saveOnUnload();
     window.addEventListener('beforeunload', saveOnUnload);
     return () => {
       unsubscribe();
       window.removeEventListener('beforeunload', saveOnUnload);
       cancelSave();
     };
-  }, [loadNote, cancelSave, currentNote, store]);
+  }, [loadNote, cancelSave]);
 
   // Fills the editor after the first load, a new editor after a reload, and an empty one with text
   // that arrives later: an empty editor holds nothing typed that this could overwrite.
@@ -240,8 +237,9 @@ export function useStoredNote(id: string): StoredNote {
   return {
     note,
     noteMissing,
+    saveFailure,
     tagText,
-    setTagText,
+    typeTags,
     tagFieldRef,
     editorRef,
     editorKey,
