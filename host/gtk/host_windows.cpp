@@ -165,6 +165,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   // Before GTK's own handler, which ends the emission; GDK has stored the new size by then.
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
   g_signal_connect(w->window, "window-state-event", G_CALLBACK(on_window_state), w);
+  w->input = std::make_unique<InputOrder>(w->window, w->view);
 
   {
     std::lock_guard lock(windows_mutex_);
