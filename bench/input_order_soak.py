@@ -10,24 +10,15 @@ whether it could run.
 
 import argparse
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import close_trials  # noqa: E402
 import input_order_trials  # noqa: E402
-from program_args import add_program_arguments, program_paths  # noqa: E402
+from program_args import add_program_arguments, program_paths, stop_on_signals  # noqa: E402
 
 # Guard per wait inside a trial: a loaded machine stretches the start and the close.
 TRIAL_GUARD = 300
-
-
-class Stopped(BaseException):
-    pass
-
-
-def on_signal(number, _frame):
-    raise Stopped(signal.Signals(number).name)
 
 
 def soak(program, trials, verbose):
@@ -63,9 +54,7 @@ def soak(program, trials, verbose):
 
 
 def main():
-    # Stopped from outside, the soak still ends everything it started.
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
+    stop_on_signals()
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     add_program_arguments(parser)
     parser.add_argument("--trials", type=int, default=int(os.environ.get("INPUT_SOAK_TRIALS", "20")),

@@ -1,6 +1,7 @@
 """The arguments every benchmark of the program takes, and the executables they name."""
 
 import os
+import signal
 import sys
 
 
@@ -19,3 +20,17 @@ def program_paths(args, bench, *in_build):
             print(f"{bench}: no executable at {path}", file=sys.stderr)
             return None
     return paths
+
+
+class Stopped(BaseException):
+    pass
+
+
+def _stop(number, _frame):
+    raise Stopped(signal.Signals(number).name)
+
+
+def stop_on_signals():
+    """Stopped from outside, a benchmark still ends everything it started (its cleanups run)."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, _stop)

@@ -8,17 +8,13 @@ import unittest
 
 import close_trials
 import input_order_trials
+from test_close_paths import GUARD, QUILLET, CloseCase
 
-QUILLET = os.environ.get("QUILLET_EXE", "")
-GUARD = 120
 # Each trial in a window of its own; a loaded machine lost the race on most trials before.
 TRIALS = 3
 
 
-class InputOrderCase(unittest.TestCase):
-    def setUp(self):
-        self.assertTrue(os.access(QUILLET, os.X_OK), "set QUILLET_EXE to the Quillet executable")
-
+class InputOrderCase(CloseCase):
     def session(self):
         session = input_order_trials.open_note(QUILLET, GUARD)
         self.addCleanup(session.close)
