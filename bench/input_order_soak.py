@@ -19,6 +19,19 @@ from program_args import add_program_arguments, program_paths, stop_on_signals  
 
 # Guard per wait inside a trial: a loaded machine stretches the start and the close.
 TRIAL_GUARD = 300
+SETUP_ATTEMPTS = 3
+
+
+def open_with_retries(program, index):
+    """A note window whose display, window manager or program could not be set up (nothing typed yet) is
+    begun again, a few times; the trial itself is never retried."""
+    for attempt in range(SETUP_ATTEMPTS):
+        try:
+            return input_order_trials.open_note(program, TRIAL_GUARD)
+        except Exception as error:
+            print(f"  #{index}: setup failed ({error}), begun again", flush=True)
+            if attempt == SETUP_ATTEMPTS - 1:
+                raise
 
 
 def soak(program, trials, verbose):
@@ -27,7 +40,7 @@ def soak(program, trials, verbose):
     try:
         for index in range(trials):
             try:
-                session = input_order_trials.open_note(program, TRIAL_GUARD)
+                session = open_with_retries(program, index)
             except Exception as error:  # nothing typed yet: counted, and the soak goes on
                 unfinished += 1
                 print(f"  #{index}: could not start: {error}", flush=True)
