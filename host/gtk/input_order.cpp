@@ -79,7 +79,7 @@ bool press_of_a_multiple_click(const GdkEvent* event) {
 // passes it on: caught before, the view would pass on the next key too instead of giving it to the page.
 gboolean on_key_back(GtkWidget*, GdkEventKey* event, gpointer order) {
   if (!is_order_marker(event)) return FALSE;
-  static_cast<InputOrder*>(order)->marker_back();
+  static_cast<InputOrder*>(order)->marker_back(event->time);
   return TRUE;
 }
 
@@ -214,7 +214,7 @@ void InputOrder::hold(EventPtr event, bool to_view) {
 }
 
 void InputOrder::ask_after_keys() {
-  if (!markers_.empty() && markers_.back() >= keys_given_) return;
+  if (!markers_.empty() && markers_.back().keys >= keys_given_) return;
   EventPtr marker = marker_key(GTK_WIDGET(view_));
   if (!marker) {
     // No key reaches the page any more, so none is left to wait for.
@@ -222,7 +222,10 @@ void InputOrder::ask_after_keys() {
     return schedule_pump();
   }
   marker->key.hardware_keycode = kOrderMarkerCode;
-  markers_.push_back(keys_given_);
+  // Numbered (never 0, the time a closing window's marker carries), so one that comes back tells which.
+  if (++markers_sent_ == 0) ++markers_sent_;
+  marker->key.time = markers_sent_;
+  markers_.push_back(Marker{markers_sent_, keys_given_});
   gtk_widget_event(GTK_WIDGET(view_), marker.get());
 }
 
@@ -234,10 +237,13 @@ void InputOrder::ask_after_pointer() {
                                                  on_answer, call.release());
 }
 
-void InputOrder::marker_back() {
-  if (markers_.empty()) return;  // asked before everything was given at once
-  keys_confirmed_ = std::max(keys_confirmed_, markers_.front());
-  markers_.pop_front();
+void InputOrder::marker_back(guint32 number) {
+  // Those before it that did not come back (a page that took them) are covered by it; one not among them
+  // was asked before everything was given at once.
+  auto it = std::find_if(markers_.begin(), markers_.end(), [number](const Marker& m) { return m.number == number; });
+  if (it == markers_.end()) return;
+  keys_confirmed_ = std::max(keys_confirmed_, it->keys);
+  markers_.erase(markers_.begin(), it + 1);
   if (watch_) watch_->progressed(now());
   schedule_pump();
 }

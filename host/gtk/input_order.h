@@ -49,7 +49,7 @@ class InputOrder {
   // Callbacks of input_order.cpp.
   // An event from the display for this window; false when it is none of the ones kept in order.
   bool take(GdkEvent* event);
-  void marker_back();
+  void marker_back(guint32 number);
   void pointer_answered(std::uint64_t call);
   void look();
   void pump();
@@ -77,8 +77,13 @@ class InputOrder {
   // Keys given to the view, and how many of them its page is known to have handled.
   std::uint64_t keys_given_ = 0;
   std::uint64_t keys_confirmed_ = 0;
-  // Per marker key on its way: the keys given before it.
-  std::deque<std::uint64_t> markers_;
+  // The marker keys on their way, each with the keys given before it.
+  struct Marker {
+    guint32 number;
+    std::uint64_t keys;
+  };
+  std::deque<Marker> markers_;
+  guint32 markers_sent_ = 0;
   // The call that follows the last pointer event given, while unanswered.
   std::optional<std::uint64_t> pointer_call_;
   std::uint64_t calls_ = 0;
