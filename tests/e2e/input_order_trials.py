@@ -5,6 +5,7 @@ The session is a driven close_trials.NoteSession, so the page can say where its 
 the clicks themselves come from xdotool as real X events.
 """
 
+from collections import Counter
 from dataclasses import dataclass
 
 import close_trials
@@ -75,10 +76,10 @@ def keys_then_click(session, rng, keys=30, after=8):
             "click", "1", "key", "--delay", "0", *tag, "Return")
     stored, tags = close_and_read(session)
     in_tags = "".join(tags)
-    kept = sum(c in EDITOR_LETTERS for c in stored) + sum(c in TAG_LETTERS for c in in_tags)
     misplaced = sum(c in TAG_LETTERS for c in stored) + sum(c in EDITOR_LETTERS for c in in_tags)
-    typed = len(editor) + len(tag)
-    return Placement(typed, misplaced, typed - kept - misplaced, stored == editor and tags == [tag], stored, tags)
+    # Typed characters stored nowhere (a key the X server repeated on a starved machine is stored twice).
+    lost = sum((Counter(editor + tag) - Counter(stored + in_tags)).values())
+    return Placement(len(editor) + len(tag), misplaced, lost, stored == editor and tags == [tag], stored, tags)
 
 
 def keysyms(text):
