@@ -11,14 +11,13 @@ whether it could run.
 
 import argparse
 import os
-import signal
 import sys
 import time
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import close_trials  # noqa: E402
-from program_args import add_program_arguments, program_paths  # noqa: E402
+from program_args import add_program_arguments, program_paths, stop_on_signals  # noqa: E402
 
 # Guard per wait inside a trial: a loaded machine stretches a 5 MB paste and its save.
 TRIAL_GUARD = 300
@@ -108,18 +107,8 @@ def print_table(title, tallies):
           f"{total.log_lines} warning or critical lines", flush=True)
 
 
-class Stopped(BaseException):
-    pass
-
-
-def on_signal(number, _frame):
-    raise Stopped(signal.Signals(number).name)
-
-
 def main():
-    # Stopped from outside, the soak still ends everything it started.
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
+    stop_on_signals()
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     add_program_arguments(parser)
     parser.add_argument("--trials", type=int, default=int(os.environ.get("CLOSE_SOAK_TRIALS", "20")),

@@ -27,14 +27,20 @@ class Stopped(BaseException):
     """A signal from outside ended the run."""
 
 
+def _stop(number, _frame):
+    raise Stopped(signal.Signals(number).name)
+
+
+def stop_on_signals():
+    """Stopped from outside, a benchmark still ends everything it started (its cleanups run)."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, _stop)
+
+
 def soak_parser(description, trials_variable, per):
     """A soak's arguments: the program's, --trials (default 20, or $`trials_variable`) and --verbose. From here on
     SIGTERM, SIGINT and SIGHUP raise Stopped, so a soak stopped from outside still ends what it started."""
-    def on_signal(number, _frame):
-        raise Stopped(signal.Signals(number).name)
-
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
+    stop_on_signals()
     parser = argparse.ArgumentParser(description=description)
     add_program_arguments(parser)
     parser.add_argument("--trials", type=int, default=int(os.environ.get(trials_variable, "20")),

@@ -9,16 +9,14 @@ Run under dbus-run-session with Debian's /usr/bin/python3. Prints counts only; t
 whether it could run.
 """
 
-import argparse
 import os
-import signal
 import sys
 from dataclasses import dataclass
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import close_trials  # noqa: E402
-from close_soak import run_with_setup_retries, Stopped, on_signal  # noqa: E402
-from program_args import add_program_arguments, program_paths  # noqa: E402
+from close_soak import run_with_setup_retries  # noqa: E402
+from program_args import program_paths, soak_parser, Stopped  # noqa: E402
 
 
 @dataclass
@@ -67,16 +65,10 @@ def print_table(title, tallies):
 
 
 def main():
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, on_signal)
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    add_program_arguments(parser)
-    parser.add_argument("--trials", type=int, default=int(os.environ.get("INPUT_SOAK_TRIALS", "20")),
-                        help="trials per way (default 20, or $INPUT_SOAK_TRIALS)")
+    parser = soak_parser(__doc__.split("\n\n")[0], "INPUT_SOAK_TRIALS", "way")
     parser.add_argument("--keys", type=int, default=200, help="characters typed per trial (default 200)")
     parser.add_argument("--load", choices=("both", "idle", "busy"), default="both",
                         help="without busy cores, with every core busy, or both in turn")
-    parser.add_argument("--verbose", action="store_true", help="print every trial")
     args = parser.parse_args()
     found = program_paths(args, "steady typing soak")
     if found is None:

@@ -20,6 +20,7 @@
 #include "host/app.h"
 #include "host/backend.h"
 #include "key_hold.h"
+#include "input_order.h"
 #include "window_geometry.h"
 
 namespace host::gtk {
@@ -68,6 +69,8 @@ struct HostWindow {
   std::uint64_t ipc_activity = 0;
   // Closing in order (window_closing.cpp).
   CloseState close;
+  // Keeps its keys and clicks in the order they were given.
+  std::unique_ptr<InputOrder> input;
 };
 
 // Pages whose web process ended wait here, so that one end gives one reload of them all.

@@ -168,6 +168,7 @@ Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
   g_signal_connect(w->window, "window-state-event", G_CALLBACK(on_window_state), w);
   key_holds_.watch(*w);
+  w->input = std::make_unique<InputOrder>(w->window, w->view);
 
   {
     std::lock_guard lock(windows_mutex_);

@@ -26,8 +26,6 @@ constexpr CloseWatch::Limits kInputLimits{kSilence, std::nullopt};
 constexpr CloseWatch::Limits kUnloadLimits{kSilence, 10s};
 // Drained by watching: the count stayed the same over this many polls in a row.
 constexpr unsigned kQuietPolls = 2;
-// A key no keyboard sends, which the page ignores.
-constexpr guint kMarkerKey = GDK_KEY_VoidSymbol;
 // The web process that runs every window's page.
 constexpr std::string_view kWebProcessName = "WebKitWebProcess";
 
@@ -36,25 +34,18 @@ CloseWatch::Clock::time_point now() { return CloseWatch::Clock::now(); }
 // Keys the view's page has not handled come back to the window; the marker among them has passed
 // every key that was given to the view before it.
 gboolean on_key_back(GtkWidget*, GdkEventKey* event, gpointer window) {
-  if (event->keyval != kMarkerKey || !event->send_event) return FALSE;
+  if (event->keyval != kMarkerKey || !event->send_event || is_order_marker(event)) return FALSE;
   auto* w = static_cast<HostWindow*>(window);
   w->host->ask_to_close(*w);
   return TRUE;
 }
 
-// Queues the marker key behind the keys the view is still passing to its page; false when the view
-// cannot take keys (never shown, or its X window has gone).
-bool send_marker_key(GtkWidget* view) {
-  GdkWindow* target = gtk_widget_get_window(view);
-  if (target == nullptr || gdk_window_is_destroyed(target) || !gtk_widget_get_mapped(view)) return false;
-  std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> event(gdk_event_new(GDK_KEY_PRESS), &gdk_event_free);
-  event->key.window = GDK_WINDOW(g_object_ref(target));
-  event->key.send_event = TRUE;
-  event->key.time = GDK_CURRENT_TIME;
-  event->key.keyval = kMarkerKey;
-  gdk_event_set_device(event.get(),
-                       gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(target))));
-  gtk_widget_event(view, event.get());
+// Queues the marker key behind the keys the view is still passing to its page, and behind the input
+// still waiting to be given to it; false when the view cannot take keys.
+bool send_marker_key(HostWindow& window) {
+  EventPtr event = marker_key(GTK_WIDGET(window.view));
+  if (!event) return false;
+  window.input->give_key(std::move(event));
   return true;
 }
 
@@ -127,7 +118,7 @@ void GtkHost::close_in_order(HostWindow& window) {
   close.ipc_seen = window.ipc_activity;
   close.ticker = g_timeout_add(kLookMs, on_look, &window);
   g_signal_connect(window.window, "key-press-event", G_CALLBACK(on_key_back), &window);
-  close.marker_sent = send_marker_key(GTK_WIDGET(window.view));
+  close.marker_sent = send_marker_key(window);
   poll_progress(window);
 }
 
