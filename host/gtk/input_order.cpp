@@ -71,7 +71,7 @@ void install_display_handler() {
 // it looks for that among the events not yet handled, where a press given later no longer finds it.
 bool press_of_a_multiple_click(const GdkEvent* event) {
   if (event->type != GDK_BUTTON_PRESS) return false;
-  std::unique_ptr<GdkEvent, GdkEventFree> next(gdk_event_peek());
+  GdkEventPtr next(gdk_event_peek());
   return next && (next->type == GDK_2BUTTON_PRESS || next->type == GDK_3BUTTON_PRESS);
 }
 
@@ -123,10 +123,10 @@ CloseWatch::Clock::time_point now() { return CloseWatch::Clock::now(); }
 
 }  // namespace
 
-EventPtr marker_key(GtkWidget* view) {
+GdkEventPtr marker_key(GtkWidget* view) {
   GdkWindow* target = gtk_widget_get_window(view);
   if (target == nullptr || gdk_window_is_destroyed(target) || !gtk_widget_get_mapped(view)) return nullptr;
-  EventPtr event(gdk_event_new(GDK_KEY_PRESS));
+  GdkEventPtr event(gdk_event_new(GDK_KEY_PRESS));
   event->key.window = GDK_WINDOW(g_object_ref(target));
   event->key.send_event = TRUE;
   event->key.time = GDK_CURRENT_TIME;
@@ -165,11 +165,11 @@ bool InputOrder::take(GdkEvent* event) {
     return true;
   }
   if (press_of_a_multiple_click(event)) return true;
-  hold(EventPtr(gdk_event_copy(event)), false);
+  hold(GdkEventPtr(gdk_event_copy(event)), false);
   return true;
 }
 
-void InputOrder::give_key(EventPtr key) {
+void InputOrder::give_key(GdkEventPtr key) {
   if (held_.empty() && may_give_now(key.get()))
     give(key.get(), true);
   else
@@ -201,7 +201,7 @@ void InputOrder::give(GdkEvent* event, bool to_view) {
   if (kind == Kind::Pointer) ask_after_pointer();
 }
 
-void InputOrder::hold(EventPtr event, bool to_view) {
+void InputOrder::hold(GdkEventPtr event, bool to_view) {
   // Only the latest of several moves in a row matters, as to the view itself.
   if (event->type == GDK_MOTION_NOTIFY && !held_.empty() && held_.back().event->type == GDK_MOTION_NOTIFY &&
       held_.back().event->motion.window == event->motion.window)
@@ -215,7 +215,7 @@ void InputOrder::hold(EventPtr event, bool to_view) {
 
 void InputOrder::ask_after_keys() {
   if (!markers_.empty() && markers_.back().keys >= keys_given_) return;
-  EventPtr marker = marker_key(GTK_WIDGET(view_));
+  GdkEventPtr marker = marker_key(GTK_WIDGET(view_));
   if (!marker) {
     // No key reaches the page any more, so none is left to wait for.
     keys_confirmed_ = keys_given_;

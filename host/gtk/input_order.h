@@ -9,15 +9,10 @@
 #include <optional>
 
 #include "close_watch.h"
+#include "gdk_event_ptr.h"
 #include "gobject_ptr.h"
 
 namespace host::gtk {
-
-struct GdkEventFree {
-  void operator()(GdkEvent* event) const { gdk_event_free(event); }
-};
-
-using EventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 
 // A key no keyboard sends, which the page ignores.
 inline constexpr guint kMarkerKey = GDK_KEY_VoidSymbol;
@@ -25,7 +20,7 @@ inline constexpr guint kMarkerKey = GDK_KEY_VoidSymbol;
 // A press of the marker key aimed at the view; null when the view cannot take keys (never shown, or its X
 // window has gone). Unhandled by the page, it comes back through the view's window after every key given
 // to the view before it.
-EventPtr marker_key(GtkWidget* view);
+GdkEventPtr marker_key(GtkWidget* view);
 // One of the marker keys that keep the input in order (not a closing window's).
 bool is_order_marker(const GdkEventKey* event);
 
@@ -44,7 +39,7 @@ class InputOrder {
   InputOrder& operator=(const InputOrder&) = delete;
 
   // A key the host makes (a closing window's marker): the view gets it after the input waiting here.
-  void give_key(EventPtr key);
+  void give_key(GdkEventPtr key);
 
   // Callbacks of input_order.cpp.
   // An event from the display for this window; false when it is none of the ones kept in order.
@@ -59,13 +54,13 @@ class InputOrder {
 
  private:
   struct Held {
-    EventPtr event;
+    GdkEventPtr event;
     bool to_view;  // made by the host: straight to the view, not through the window's key handling
   };
 
   bool may_give_now(const GdkEvent* event) const;
   void give(GdkEvent* event, bool to_view);
-  void hold(EventPtr event, bool to_view);
+  void hold(GdkEventPtr event, bool to_view);
   void ask_after_keys();
   void ask_after_pointer();
   void schedule_pump();

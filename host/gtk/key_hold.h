@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "close_watch.h"
+#include "gdk_event_ptr.h"
 
 namespace host::gtk {
 
 class GtkHost;
 struct HostWindow;
-
-struct GdkEventFree {
-  void operator()(GdkEvent* event) const { gdk_event_free(event); }
-};
-using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 
 // Keys typed for a window whose page cannot take them yet. From a moment on (the press of the keys
 // that opened the window) every key that reaches a window of ours belongs to that window: the keys

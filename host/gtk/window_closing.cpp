@@ -43,7 +43,7 @@ gboolean on_key_back(GtkWidget*, GdkEventKey* event, gpointer window) {
 // Queues the marker key behind the keys the view is still passing to its page, and behind the input
 // still waiting to be given to it; false when the view cannot take keys.
 bool send_marker_key(HostWindow& window) {
-  EventPtr event = marker_key(GTK_WIDGET(window.view));
+  GdkEventPtr event = marker_key(GTK_WIDGET(window.view));
   if (!event) return false;
   window.input->give_key(std::move(event));
   return true;
