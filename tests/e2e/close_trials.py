@@ -53,6 +53,8 @@ class Outcome:
     log: list = field(default_factory=list)
     typed: int = 0
     pasted: int = 0
+    # The program ended of itself with a failure (an exit status or a signal) instead of as the trial ended it.
+    died: bool = False
 
 
 def typed_text(count, rng):
@@ -213,6 +215,10 @@ class NoteSession:
         with contextlib.suppress(WebDriverException, harness.PageError):
             harness.run_async(self.page, "await hostBridge.invoke(args[0]);", command)
 
+    def died(self):
+        """Whether the program ended with a failure status or by a signal (unknown, so False, when driven)."""
+        return self.process is not None and self.process.poll() not in (None, 0)
+
     def program_ended(self):
         if self.process is not None:
             return self.process.poll() is not None
@@ -307,8 +313,23 @@ def program_again(session):
 
 def board_closed_then_program_gone(session):
     """The destroyed window's close goes on unseen: closing the board too ends the program once both are done."""
-    x11_close.close_window(session.env.xvfb.display, session.board)
+    # A program that has died took its board with it.
+    with contextlib.suppress(x11_close.WindowGone):
+        x11_close.close_window(session.env.xvfb.display, session.board)
     program_gone(session)
+
+
+def stop_program(session):
+    os.kill(session.pid, signal.SIGSTOP)
+
+
+def destroy_x_window_then_go_on(session):
+    """The note window destroyed while the program is stopped: going on, it answers the keys it had not read yet on
+    an X window that is gone, before it reads of the destruction."""
+    try:
+        destroy_x_window(session)
+    finally:
+        os.kill(session.pid, signal.SIGCONT)
 
 
 CLOSE_PATHS = [
@@ -321,6 +342,10 @@ CLOSE_PATHS = [
     ClosePath("restart", restart_program, program_again, driven=True),
     ClosePath("windowclose", destroy_x_window, board_closed_then_program_gone),
 ]
+
+# The windowclose race made certain: the keys reach the program only after its window has gone.
+WINDOWCLOSE_WHILE_STOPPED = ClosePath("windowclose while stopped", destroy_x_window_then_go_on,
+                                      board_closed_then_program_gone, prepare=stop_program)
 
 
 class SetupFailed(Exception):
@@ -345,7 +370,8 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
         path.wait(session)
         expected, stored = line_free(expected), line_free(session.stored_text())
         return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log(),
-                       typed=session.typed, pasted=len(expected) - len(session.first) - session.typed)
+                       typed=session.typed, pasted=len(expected) - len(session.first) - session.typed,
+                       died=session.died())
     finally:
         session.close()
 

@@ -26,6 +26,7 @@ class CloseCase(unittest.TestCase):
 
     def assert_kept(self, path, given, rng):
         outcome = close_trials.run_trial(QUILLET, path, given, rng, guard=GUARD)
+        self.assertFalse(outcome.died, "the program ended with a failure")
         self.assertEqual(outcome.lost, 0, f"{outcome.lost} of {outcome.expected} characters lost")
         self.assertTrue(outcome.exact, "the stored note differs from what was typed")
         self.assertEqual(outcome.log, [])
@@ -48,6 +49,17 @@ class BurstCase(CloseCase):
 class WindowCloseTests(BurstCase):
     """The note window alone ends; the window destroyed by another client logs no critical either."""
     paths = ("Alt+F4", "WM_DELETE", "close button", "windowclose")
+
+
+class ForeignDestroyTests(CloseCase):
+    """Another client destroys the note window before the program has read the keys typed into it: the program
+    answers them on an X window that is gone (X errors), lives on, and the window's page saves them."""
+
+    def test_keys_the_program_reads_after_its_window_was_destroyed_are_kept(self):
+        path = close_trials.WINDOWCLOSE_WHILE_STOPPED
+        for given in (close_trials.Input(keys=1), close_trials.Input(keys=400)):
+            with self.subTest(given=given.describe()):
+                self.assert_kept(path, given, close_trials.seeded(path.name, given))
 
 
 class ProgramEndTests(BurstCase):
