@@ -227,7 +227,11 @@ void GtkHost::window_destroyed(HostWindow& window) {
 }
 
 void GtkHost::request_exit(std::optional<int> requested, int code) {
-  if (ending_) return;
+  if (ending_) {
+    // Asked again: a window that is not closing yet, whatever left it out, closes now too.
+    if (!loop_ended_) close_all_in_order();
+    return;
+  }
   ending_ = true;
   exit_code_ = code;
   app_->run_event(ExitRequestedEvent{requested});

@@ -100,6 +100,22 @@ def command_name(pid):
         return None
 
 
+def children_of(pid):
+    """Process ids of the process's children."""
+    found = set()
+    with contextlib.suppress(FileNotFoundError):
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with contextlib.suppress(FileNotFoundError):
+                with open(f"/proc/{pid}/task/{task}/children") as children:
+                    found.update(int(child) for child in children.read().split())
+    return found
+
+
+def child_named(pid, name):
+    """The id of a child of the process with that command name (cut as the kernel keeps it), or None."""
+    return next((child for child in children_of(pid) if command_name(child) == name[:15]), None)
+
+
 def read_json(path, default):
     try:
         with open(path) as stored:
@@ -128,7 +144,7 @@ class Clipboard:
 class NoteSession:
     """The program on its own display with openbox, one captured note window whose editor has the focus."""
 
-    def __init__(self, program, driven=False, guard=harness.STARTUP_LIMIT):
+    def __init__(self, program, driven=False, guard=harness.STARTUP_LIMIT, own_bus=False):
         self.program = program
         self.guard = guard
         self.stack = contextlib.ExitStack()
@@ -145,6 +161,15 @@ class NoteSession:
             self.page = driver.session(program, "Quillet")
             self.stack.callback(self.quit_page)
             self.pid = int(self.env.run(["xdotool", "getwindowpid", harness.find_window(self.env, BOARD_TITLE)]))
+            self.process = None
+        elif own_bus:
+            # Under a session bus of its own, as scripts/run starts it, so that a trial can end the bus too.
+            log = open(self.log_path, "w")
+            self.stack.callback(log.close)
+            runner = self.env.start(["dbus-run-session", "--", program], stdout=log, stderr=subprocess.STDOUT)
+            self.stack.callback(harness.kill_group, runner)
+            self.pid = harness.wait_until(lambda: child_named(runner.pid, os.path.basename(program)), "the program")
+            self.bus = harness.wait_until(lambda: child_named(runner.pid, "dbus-daemon"), "the session bus")
             self.process = None
         else:
             log = open(self.log_path, "w")
@@ -216,7 +241,8 @@ class NoteSession:
             harness.run_async(self.page, "await hostBridge.invoke(args[0]);", command)
 
     def died(self):
-        """Whether the program ended with a failure status or by a signal (unknown, so False, when driven)."""
+        """Whether the program ended with a failure status or by a signal (unknown, so False, when it is not this
+        session's own child)."""
         return self.process is not None and self.process.poll() not in (None, 0)
 
     def program_ended(self):
@@ -230,13 +256,7 @@ class NoteSession:
 
     def web_processes(self):
         """Process ids of the program's web processes."""
-        found = set()
-        with contextlib.suppress(FileNotFoundError):
-            for task in os.listdir(f"/proc/{self.pid}/task"):
-                with contextlib.suppress(FileNotFoundError):
-                    with open(f"/proc/{self.pid}/task/{task}/children") as children:
-                        found.update(int(pid) for pid in children.read().split())
-        return {pid for pid in found if command_name(pid) == "WebKitWebProces"}
+        return {pid for pid in children_of(self.pid) if command_name(pid) == "WebKitWebProces"}
 
     def gone(self, window):
         """Whether the X window no longer exists. (A search by title can come back empty for a moment while

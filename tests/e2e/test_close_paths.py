@@ -119,5 +119,31 @@ class StalledPageTests(CloseCase):
                 self.assertEqual(session.process.returncode, 0)
 
 
+class RequestedEndTests(CloseCase):
+    """SIGTERM to the program and its session bus at once ends the program, its note saved, whatever is asked of it
+    while its windows close: a quick capture, and SIGTERM again."""
+
+    def test_a_window_asked_for_while_the_program_ends_does_not_keep_it(self):
+        session = close_trials.NoteSession(QUILLET, guard=GUARD, own_bus=True)
+        self.addCleanup(session.close)
+        session.capture()
+        web = session.web_processes()
+        self.assertTrue(web, "no web process found")
+        self.addCleanup(StalledPageTests.signal_all, web, signal.SIGKILL)
+        expected = session.give(close_trials.Input(keys=300), close_trials.seeded("requested end"))
+        # Held still for a part of the silence the close gives up on, the page keeps its window closing.
+        StalledPageTests.signal_all(web, signal.SIGSTOP)
+        try:
+            StalledPageTests.signal_all((session.bus, session.pid), signal.SIGTERM)
+            time.sleep(SILENCE / 3)
+            session.env.run(["xdotool", "key", "ctrl+shift+n"])
+            os.kill(session.pid, signal.SIGTERM)
+        finally:
+            StalledPageTests.signal_all(web, signal.SIGCONT)
+        harness.wait_until(session.program_ended, "the program to end", limit=GUARD)
+        self.assertEqual(close_trials.characters_lost(expected, session.stored_text()), 0)
+        self.assertEqual(session.program_log(), [])
+
+
 if __name__ == "__main__":
     unittest.main()
