@@ -7,6 +7,9 @@ A short version of bench/close_soak.py: a few trials per way, on the real progra
 import contextlib
 import os
 import signal
+import socket
+import subprocess
+import threading
 import time
 import unittest
 
@@ -143,6 +146,43 @@ class RequestedEndTests(CloseCase):
         harness.wait_until(session.program_ended, "the program to end", limit=GUARD)
         self.assertEqual(close_trials.characters_lost(expected, session.stored_text()), 0)
         self.assertEqual(session.program_log(), [])
+
+
+    def test_a_session_bus_that_never_answers_does_not_keep_the_program(self):
+        environment = harness.Environment()
+        self.addCleanup(environment.close)
+        self.addCleanup(harness.kill_group, harness.start_window_manager(environment))
+        bus = SilentBus(environment.path("bus"))
+        self.addCleanup(bus.close)
+        environment.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus.path
+        program = environment.start([QUILLET], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.kill_group, program)
+        # Connected, the program waits for the bus's answer on its main thread.
+        harness.wait_until(lambda: bus.connections, "the program on the bus")
+        program.send_signal(signal.SIGTERM)
+        harness.wait_until(lambda: program.poll() is not None, "the program to end", limit=GUARD)
+
+
+class SilentBus:
+    """Test support: a socket that takes connections and never says a word, as a session bus that hangs."""
+
+    def __init__(self, path):
+        self.path = path
+        self.connections = []
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(path)
+        self.listener.listen(16)
+        threading.Thread(target=self.take, daemon=True).start()
+
+    def take(self):
+        with contextlib.suppress(OSError):
+            while True:
+                self.connections.append(self.listener.accept()[0])
+
+    def close(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
 
 
 if __name__ == "__main__":
