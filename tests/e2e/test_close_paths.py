@@ -123,8 +123,8 @@ class StalledPageTests(CloseCase):
 
 
 class RequestedEndTests(CloseCase):
-    """SIGTERM to the program and its session bus at once ends the program, its note saved, whatever is asked of it
-    while its windows close: a quick capture, and SIGTERM again."""
+    """SIGTERM ends the program, its note saved, whatever is asked of it while its windows close (a quick capture,
+    SIGTERM again) and whatever its session bus does (ended at the same moment, or never answering)."""
 
     def test_a_window_asked_for_while_the_program_ends_does_not_keep_it(self):
         session = close_trials.NoteSession(QUILLET, guard=GUARD, own_bus=True)
@@ -146,7 +146,6 @@ class RequestedEndTests(CloseCase):
         harness.wait_until(session.program_ended, "the program to end", limit=GUARD)
         self.assertEqual(close_trials.characters_lost(expected, session.stored_text()), 0)
         self.assertEqual(session.program_log(), [])
-
 
     def test_a_session_bus_that_never_answers_does_not_keep_the_program(self):
         environment = harness.Environment()
