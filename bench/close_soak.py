@@ -3,7 +3,8 @@
 of up to 5 MB into a note window, then at once one of the ways a window or the program ends (tests/e2e/
 close_trials.py has the list), many trials per way, with every core kept busy by spinning processes and
 without. Prints per way the trials, the characters typed and pasted, the characters lost, the trials whose
-note differs at all, the trials that could not finish, and the program's own warning or critical lines.
+note differs at all, the trials in which the program died (ended of itself with a failure), the trials that
+could not finish, and the program's own warning or critical lines.
 
 Run under dbus-run-session with Debian's /usr/bin/python3. Prints counts only; the exit status says only
 whether it could run.
@@ -34,6 +35,7 @@ class Tally:
     pasted: int = 0
     lost: int = 0
     inexact: int = 0
+    died: int = 0
     unfinished: int = 0
     log_lines: int = 0
     seconds: float = 0.0
@@ -80,11 +82,13 @@ def soak(program, paths, trials, load, verbose):
                 tally.pasted += outcome.pasted
                 tally.lost += outcome.lost
                 tally.inexact += 0 if outcome.exact else 1
+                tally.died += 1 if outcome.died else 0
                 tally.log_lines += len(outcome.log)
                 tally.seconds += time.monotonic() - started
-                if verbose or outcome.lost or not outcome.exact or outcome.log:
+                if verbose or outcome.lost or not outcome.exact or outcome.log or outcome.died:
                     print(f"  {path.name} #{index} ({given.describe()}): {outcome.expected} characters, "
                           f"{outcome.lost} lost{'' if outcome.exact else ', note differs'}"
+                          f"{', the program died' if outcome.died else ''}"
                           f"{''.join(chr(10) + '    ' + line for line in outcome.log)}", flush=True)
     finally:
         close_trials.stop_busy_loops(loops)
@@ -93,17 +97,19 @@ def soak(program, paths, trials, load, verbose):
 
 def print_table(title, tallies):
     print(title)
-    header = ("close path", "trials", "typed", "pasted", "lost", "differs", "unfinished", "log lines", "s/trial")
+    header = ("close path", "trials", "typed", "pasted", "lost", "differs", "died", "unfinished", "log lines",
+              "s/trial")
     print("  " + "".join(f"{h:>12}" if i else f"{h:<14}" for i, h in enumerate(header)))
     total = Tally()
     for name, t in tallies.items():
-        row = (name, t.trials, t.typed, t.pasted, t.lost, t.inexact, t.unfinished, t.log_lines,
+        row = (name, t.trials, t.typed, t.pasted, t.lost, t.inexact, t.died, t.unfinished, t.log_lines,
                f"{t.seconds / max(1, t.trials - t.unfinished):.1f}")
         print("  " + "".join(f"{v:>12}" if i else f"{v:<14}" for i, v in enumerate(row)))
-        for field in ("trials", "typed", "pasted", "lost", "inexact", "unfinished", "log_lines"):
+        for field in ("trials", "typed", "pasted", "lost", "inexact", "died", "unfinished", "log_lines"):
             setattr(total, field, getattr(total, field) + getattr(t, field))
     print(f"  all: {total.trials} trials, {total.typed} characters typed, {total.pasted} pasted, "
-          f"{total.lost} lost, {total.inexact} notes differing, {total.unfinished} unfinished, "
+          f"{total.lost} lost, {total.inexact} notes differing, {total.died} in which the program died, "
+          f"{total.unfinished} unfinished, "
           f"{total.log_lines} warning or critical lines", flush=True)
 
 
@@ -115,14 +121,17 @@ def main():
                         help="trials per close path (default 20, or $CLOSE_SOAK_TRIALS)")
     parser.add_argument("--load", choices=("both", "idle", "busy"), default="both",
                         help="without busy cores, with every core busy, or both in turn")
-    parser.add_argument("--paths", default="", help="comma-separated close paths (default: all)")
+    parser.add_argument("--paths", default="",
+                        help="comma-separated close paths (default: all but \"windowclose while stopped\")")
     parser.add_argument("--verbose", action="store_true", help="print every trial")
     args = parser.parse_args()
     found = program_paths(args, "close soak")
     if found is None:
         return 2
     wanted = [name for name in args.paths.split(",") if name]
-    paths = [p for p in close_trials.CLOSE_PATHS if not wanted or p.name in wanted]
+    # The held windowclose only when named: it makes certain what the plain one meets by chance.
+    known = close_trials.CLOSE_PATHS + [close_trials.WINDOWCLOSE_WHILE_STOPPED]
+    paths = [p for p in known if p.name in wanted] if wanted else close_trials.CLOSE_PATHS
     for load in (False, True) if args.load == "both" else (args.load == "busy",):
         title = f"close soak, {'every core busy' if load else 'cores idle'} ({os.cpu_count()} cores), " \
                 f"{args.trials} trials per path"

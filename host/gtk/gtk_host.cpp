@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_commands.h"
+#include "end_signals.h"
 #include "host/gtk_backend.h"
 #include "host/text.h"
 #include "ipc_codec.h"
@@ -81,7 +82,6 @@ bool has_automation_flag(const std::vector<std::string>& args) {
 }  // namespace
 
 GtkHost::~GtkHost() {
-  for (guint source : signal_sources_) g_source_remove(source);
   if (ended_.reload != 0) g_source_remove(ended_.reload);
   if (app_ != nullptr) watch_x_destroy(false);
 }
@@ -133,7 +133,10 @@ Result<void> GtkHost::init(AppShared& app) {
   add_app_commands(app.framework_commands);
   add_event_commands(app.framework_commands, subscriptions_);
   add_window_commands(app.framework_commands, *this);
-  if (app.exit_on_signals) exit_on_signals();
+  if (app.exit_on_signals) {
+    Result<void> taken = exit_on_signals();
+    if (!taken) return fail("termination signals: " + taken.error());
+  }
   watch_x_destroy(true);
   return {};
 }
@@ -151,6 +154,7 @@ int GtkHost::run(AppShared& app) {
   }
   app.ready();
   if (!loop_ended_) g_main_loop_run(loop_.get());
+  end_on_signals_done();
   destroy_all_windows();  // none normally: the loop ends once every window has gone
   app.run_event(ExitEvent{exit_code_});
   if (restart_) exec_self();

@@ -151,7 +151,7 @@ class GtkHost : public Backend {
   void watch_x_destroy(bool on);
   void end_loop();
   void destroy_all_windows();
-  void exit_on_signals();
+  Result<void> exit_on_signals();
   void exec_self();
 
   AppShared* app_ = nullptr;
@@ -171,7 +171,6 @@ class GtkHost : public Backend {
   bool ending_ = false;
   bool loop_ended_ = false;
   bool restart_ = false;
-  std::vector<guint> signal_sources_;
   int exit_code_ = 0;
 };
 

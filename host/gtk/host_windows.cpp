@@ -101,6 +101,9 @@ Result<void> GtkHost::build_window(const std::string& label, const std::string& 
 Result<HostWindow*> GtkHost::create_window(const std::string& label, std::string_view url,
                                            const WindowOptions& options) {
   if (has_window(label)) return fail("a window labelled " + label + " already exists");
+  // Every window there was when the end began is closing; nothing would close one made after (a quick
+  // capture, a page that reopens its notes), and the program would stay for good.
+  if (ending_) return fail("the program is ending");
   auto record = std::make_unique<HostWindow>();
   HostWindow* w = record.get();
   w->host = this;

@@ -1,10 +1,8 @@
-#include <glib-unix.h>
-
-#include <csignal>
 #include <memory>
 
 #include "bridge_script.h"
 #include "child_cpu.h"
+#include "end_signals.h"
 #include "gtk_host.h"
 
 namespace host::gtk {
@@ -94,11 +92,6 @@ void on_progress(GObject* view, GAsyncResult* result, gpointer data) {
   std::optional<double> count;
   if (value && jsc_value_is_number(value.get())) count = jsc_value_to_double(value.get());
   question->window->host->progress_polled(*question->window, count);
-}
-
-gboolean on_exit_signal(gpointer host) {
-  static_cast<GtkHost*>(host)->exit(0);
-  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -218,7 +211,11 @@ void GtkHost::window_destroyed(HostWindow& window) {
 }
 
 void GtkHost::request_exit(std::optional<int> requested, int code) {
-  if (ending_) return;
+  if (ending_) {
+    // Asked again: a window that is not closing yet, whatever left it out, closes now too.
+    if (!loop_ended_) close_all_in_order();
+    return;
+  }
   ending_ = true;
   exit_code_ = code;
   app_->run_event(ExitRequestedEvent{requested});
@@ -253,9 +250,9 @@ void GtkHost::destroy_all_windows() {
   ending_ = was_ending;
 }
 
-void GtkHost::exit_on_signals() {
-  for (int number : {SIGTERM, SIGINT, SIGHUP})
-    signal_sources_.push_back(g_unix_signal_add(number, on_exit_signal, this));
+Result<void> GtkHost::exit_on_signals() {
+  // A main loop silent for as long as a page may be is given up on as a page is.
+  return end_on_signals([this] { exit(0); }, kSilence);
 }
 
 }  // namespace host::gtk

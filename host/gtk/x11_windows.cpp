@@ -2,6 +2,8 @@
 
 #include <gdk/gdkx.h>
 
+#include "x11_gone_errors.h"
+
 namespace host::gtk {
 
 namespace {
@@ -26,6 +28,7 @@ GdkFilterReturn on_x_event(GdkXEvent* native, GdkEvent*, gpointer data) {
 void watch_x_destroy(XWindowDestroyed destroyed, void* data, bool on) {
   // One watch per process, as the host is one.
   static Watch watch{};
+  drop_gone_resource_errors(gdk_display_get_default(), on);
   if (on) {
     watch = Watch{destroyed, data};
     gdk_window_add_filter(nullptr, on_x_event, &watch);

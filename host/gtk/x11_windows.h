@@ -9,7 +9,8 @@ namespace host::gtk {
 // The X side of our windows, kept apart from the headers that Xlib's macros would break.
 
 // Calls `destroyed` with the id of each X window of ours that another client destroys, before GDK
-// handles it. On while `on`; `data` identifies the watch.
+// handles it; the X errors of GDK's requests on such a window end nothing. On while `on`; `data`
+// identifies the watch.
 using XWindowDestroyed = void (*)(unsigned long xid, void* data);
 void watch_x_destroy(XWindowDestroyed destroyed, void* data, bool on);
 

@@ -60,6 +60,8 @@ class Outcome:
     pasted: int = 0
     # How long the typing took.
     seconds: float = 0.0
+    # The program ended of itself with a failure (an exit status or a signal) instead of as the trial ended it.
+    died: bool = False
 
 
 def typed_text(count, rng):
@@ -105,6 +107,22 @@ def command_name(pid):
         return None
 
 
+def children_of(pid):
+    """Process ids of the process's children."""
+    found = set()
+    with contextlib.suppress(FileNotFoundError):
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with contextlib.suppress(FileNotFoundError):
+                with open(f"/proc/{pid}/task/{task}/children") as children:
+                    found.update(int(child) for child in children.read().split())
+    return found
+
+
+def child_named(pid, name):
+    """The id of a child of the process with that command name (cut as the kernel keeps it), or None."""
+    return next((child for child in children_of(pid) if command_name(child) == name[:15]), None)
+
+
 def read_json(path, default):
     try:
         with open(path) as stored:
@@ -133,7 +151,7 @@ class Clipboard:
 class NoteSession:
     """The program on its own display with openbox, one captured note window whose editor has the focus."""
 
-    def __init__(self, program, driven=False, guard=harness.STARTUP_LIMIT):
+    def __init__(self, program, driven=False, guard=harness.STARTUP_LIMIT, own_bus=False):
         self.program = program
         self.guard = guard
         self.stack = contextlib.ExitStack()
@@ -150,6 +168,15 @@ class NoteSession:
             self.page = driver.session(program, "Quillet")
             self.stack.callback(self.quit_page)
             self.pid = int(self.env.run(["xdotool", "getwindowpid", harness.find_window(self.env, BOARD_TITLE)]))
+            self.process = None
+        elif own_bus:
+            # Under a session bus of its own, as scripts/run starts it, so that a trial can end the bus too.
+            log = open(self.log_path, "w")
+            self.stack.callback(log.close)
+            runner = self.env.start(["dbus-run-session", "--", program], stdout=log, stderr=subprocess.STDOUT)
+            self.stack.callback(harness.kill_group, runner)
+            self.pid = harness.wait_until(lambda: child_named(runner.pid, os.path.basename(program)), "the program")
+            self.bus = harness.wait_until(lambda: child_named(runner.pid, "dbus-daemon"), "the session bus")
             self.process = None
         else:
             log = open(self.log_path, "w")
@@ -224,6 +251,11 @@ class NoteSession:
         with contextlib.suppress(WebDriverException, harness.PageError):
             harness.run_async(self.page, "await hostBridge.invoke(args[0]);", command)
 
+    def died(self):
+        """Whether the program ended with a failure status or by a signal (unknown, so False, when it is not this
+        session's own child)."""
+        return self.process is not None and self.process.poll() not in (None, 0)
+
     def program_ended(self):
         if self.process is not None:
             return self.process.poll() is not None
@@ -235,13 +267,7 @@ class NoteSession:
 
     def web_processes(self):
         """Process ids of the program's web processes."""
-        found = set()
-        with contextlib.suppress(FileNotFoundError):
-            for task in os.listdir(f"/proc/{self.pid}/task"):
-                with contextlib.suppress(FileNotFoundError):
-                    with open(f"/proc/{self.pid}/task/{task}/children") as children:
-                        found.update(int(pid) for pid in children.read().split())
-        return {pid for pid in found if command_name(pid) == "WebKitWebProces"}
+        return {pid for pid in children_of(self.pid) if command_name(pid) == "WebKitWebProces"}
 
     def gone(self, window):
         """Whether the X window no longer exists. (A search by title can come back empty for a moment while
@@ -339,8 +365,23 @@ def program_again(session):
 
 def board_closed_then_program_gone(session):
     """The destroyed window's close goes on unseen: closing the board too ends the program once both are done."""
-    x11_close.close_window(session.env.xvfb.display, session.board)
+    # A program that has died took its board with it.
+    with contextlib.suppress(x11_close.WindowGone):
+        x11_close.close_window(session.env.xvfb.display, session.board)
     program_gone(session)
+
+
+def stop_program(session):
+    os.kill(session.pid, signal.SIGSTOP)
+
+
+def destroy_x_window_then_go_on(session):
+    """The note window destroyed while the program is stopped: going on, it answers the keys it had not read yet on
+    an X window that is gone, before it reads of the destruction."""
+    try:
+        destroy_x_window(session)
+    finally:
+        os.kill(session.pid, signal.SIGCONT)
 
 
 # The whole process group ends at once: the web processes with the program, so nothing can be saved then.
@@ -359,6 +400,10 @@ CLOSE_PATHS = [
     ClosePath("restart", restart_program, program_again, driven=True),
     ClosePath("windowclose", destroy_x_window, board_closed_then_program_gone),
 ]
+
+# The windowclose race made certain: the keys reach the program only after its window has gone.
+WINDOWCLOSE_WHILE_STOPPED = ClosePath("windowclose while stopped", destroy_x_window_then_go_on,
+                                      board_closed_then_program_gone, prepare=stop_program)
 
 
 class SetupFailed(Exception):
@@ -384,7 +429,7 @@ def run_trial(program, path, given, rng, guard=harness.STARTUP_LIMIT):
         expected, stored = line_free(expected), line_free(session.stored_text())
         return Outcome(len(expected), characters_lost(expected, stored), stored == expected, session.program_log(),
                        typed=session.typed, pasted=len(expected) - len(session.first) - session.typed,
-                       seconds=session.seconds)
+                       seconds=session.seconds, died=session.died())
     finally:
         session.close()
 

@@ -14,6 +14,16 @@ class _Event(ctypes.Union):
     _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+class WindowGone(RuntimeError):
+    """The X server refused the message: the window no longer exists."""
+
+
+# Xlib's own handler would end this process on an error; this one only keeps its code.
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_errors = []
+_keep_error = _ERROR_HANDLER(lambda _display, event: _errors.append(event) or 0)
+
+
 def close_window(display_name, window_id):
     x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
     x.XOpenDisplay.restype = ctypes.c_void_p
@@ -23,9 +33,14 @@ def close_window(display_name, window_id):
     x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
     x.XFlush.argtypes = [ctypes.c_void_p]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XSetErrorHandler.restype = ctypes.c_void_p
+    x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
     display = x.XOpenDisplay(display_name.encode())
     if not display:
         raise RuntimeError("cannot open display " + display_name)
+    previous = x.XSetErrorHandler(_keep_error)
+    _errors.clear()
     try:
         event = _Event()
         client_message = 33
@@ -37,6 +52,9 @@ def close_window(display_name, window_id):
         event.client.data[1] = 0  # CurrentTime
         if not x.XSendEvent(display, int(window_id), False, 0, ctypes.byref(event)):
             raise RuntimeError("XSendEvent failed")
-        x.XFlush(display)
+        x.XSync(display, False)
+        if _errors:
+            raise WindowGone(f"window {window_id} is gone")
     finally:
         x.XCloseDisplay(display)
+        x.XSetErrorHandler(ctypes.cast(previous, _ERROR_HANDLER))
