@@ -19,6 +19,10 @@ constexpr guint kLookMs = 250;
 // Input waits while the page gets CPU time or answers; a page silent for this long (stopped, or one that
 // took the marker key as its own) gets what waits at once. A busy page is waited for, up to a budget.
 constexpr CloseWatch::Limits kWaitLimits{3s, 120s};
+// An idle web process still gets a little CPU time, which keeps the watch from calling it silent; a
+// marker or call that never comes back must not hold a click for longer than this. Giving up costs only
+// the order of what waits, never the input itself.
+constexpr auto kLongestUnanswered = 10s;
 constexpr std::string_view kWebProcessName = "WebKitWebProcess";
 // Answered by the page once it has handled everything the view sent before.
 constexpr const char* kAnswerBody = "return 0;";
@@ -208,7 +212,10 @@ void InputOrder::hold(GdkEventPtr event, bool to_view) {
     held_.back().event = std::move(event);
   else
     held_.push_back(Held{std::move(event), to_view});
-  if (!watch_) watch_.emplace(now());
+  if (!watch_) {
+    watch_.emplace(now());
+    last_answer_ = now();
+  }
   if (ticker_ == 0) ticker_ = g_timeout_add(kLookMs, on_look, this);
   if (kind_of(held_.front().event.get()) == Kind::Pointer && keys_out()) ask_after_keys();
 }
@@ -244,6 +251,7 @@ void InputOrder::marker_back(guint32 number) {
   if (it == markers_.end()) return;
   keys_confirmed_ = std::max(keys_confirmed_, it->keys);
   markers_.erase(markers_.begin(), it + 1);
+  last_answer_ = now();
   if (watch_) watch_->progressed(now());
   schedule_pump();
 }
@@ -251,6 +259,7 @@ void InputOrder::marker_back(guint32 number) {
 void InputOrder::pointer_answered(std::uint64_t call) {
   if (pointer_call_ != call) return;
   pointer_call_.reset();
+  last_answer_ = now();
   if (watch_) watch_->progressed(now());
   schedule_pump();
 }
@@ -283,7 +292,7 @@ void InputOrder::look() {
   CloseWatch::Clock::time_point at = now();
   bool asked = !markers_.empty() || pointer_call_.has_value();
   watch_->looked(at, asked, children_main_thread_cpu(kWebProcessName));
-  if (watch_->given_up(at, kWaitLimits)) give_all();
+  if (watch_->given_up(at, kWaitLimits) || at - last_answer_ >= kLongestUnanswered) give_all();
 }
 
 void InputOrder::window_going() {

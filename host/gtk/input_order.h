@@ -85,6 +85,8 @@ class InputOrder {
   // Cancels the calls to the page once this is gone.
   GObjectPtr<GCancellable> calls_cancel_;
   std::optional<CloseWatch> watch_;
+  // The last answer of the page (a marker back, a call answered) while input waits.
+  CloseWatch::Clock::time_point last_answer_{};
   guint ticker_ = 0;
   guint pump_source_ = 0;
   bool giving_ = false;
