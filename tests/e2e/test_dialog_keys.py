@@ -4,6 +4,7 @@ keys and close on Escape or a press outside."""
 
 import os
 import subprocess
+import time
 import unittest
 
 from test_app import GUARD, QUILLET
@@ -130,6 +131,9 @@ class KeysBehindDialogTests(DialogCase):
         presses = self.js(EVENTS_SEEN, "mousedown")
         x, y = wait_until(lambda: self.js(CENTRE, selector, None), selector)
         self.xdotool("windowfocus", "--sync", window)
+        # Past the double-click time: the view takes a third quick press on one spot as part of a triple
+        # click, and the page sees no press of its own.
+        time.sleep(0.6)
         self.xdotool("mousemove", "--window", window, str(x), str(y), "mousedown", "1")
         wait_until(lambda: self.js(EVENTS_SEEN, "mousedown") > presses, "the page to take the press")
         self.xdotool("mouseup", "1", "key", "--delay", "0", *keys, "Escape")
