@@ -19,8 +19,8 @@
 #include "gobject_ptr.h"
 #include "host/app.h"
 #include "host/backend.h"
-#include "key_hold.h"
 #include "input_order.h"
+#include "key_hold.h"
 #include "window_geometry.h"
 
 namespace host::gtk {
