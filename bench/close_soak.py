@@ -10,7 +10,6 @@ Run under dbus-run-session with Debian's /usr/bin/python3. Prints counts only; t
 whether it could run.
 """
 
-import argparse
 import os
 import sys
 import time
@@ -18,7 +17,7 @@ from dataclasses import dataclass
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import close_trials  # noqa: E402
-from program_args import add_program_arguments, program_paths, stop_on_signals  # noqa: E402
+from program_args import program_paths, soak_parser  # noqa: E402
 
 # Guard per wait inside a trial: a loaded machine stretches a 5 MB paste and its save.
 TRIAL_GUARD = 300
@@ -114,16 +113,11 @@ def print_table(title, tallies):
 
 
 def main():
-    stop_on_signals()
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    add_program_arguments(parser)
-    parser.add_argument("--trials", type=int, default=int(os.environ.get("CLOSE_SOAK_TRIALS", "20")),
-                        help="trials per close path (default 20, or $CLOSE_SOAK_TRIALS)")
+    parser = soak_parser(__doc__.split("\n\n")[0], "CLOSE_SOAK_TRIALS", "close path")
     parser.add_argument("--load", choices=("both", "idle", "busy"), default="both",
                         help="without busy cores, with every core busy, or both in turn")
     parser.add_argument("--paths", default="",
                         help="comma-separated close paths (default: all but \"windowclose while stopped\")")
-    parser.add_argument("--verbose", action="store_true", help="print every trial")
     args = parser.parse_args()
     found = program_paths(args, "close soak")
     if found is None:

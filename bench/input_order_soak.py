@@ -8,14 +8,13 @@ Run under dbus-run-session with Debian's /usr/bin/python3. Prints counts only; t
 whether it could run.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import close_trials  # noqa: E402
 import input_order_trials  # noqa: E402
-from program_args import add_program_arguments, program_paths, stop_on_signals  # noqa: E402
+from program_args import program_paths, soak_parser  # noqa: E402
 
 # Guard per wait inside a trial: a loaded machine stretches the start and the close.
 TRIAL_GUARD = 300
@@ -67,13 +66,7 @@ def soak(program, trials, verbose):
 
 
 def main():
-    stop_on_signals()
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    add_program_arguments(parser)
-    parser.add_argument("--trials", type=int, default=int(os.environ.get("INPUT_SOAK_TRIALS", "20")),
-                        help="trials (default 20, or $INPUT_SOAK_TRIALS)")
-    parser.add_argument("--verbose", action="store_true", help="print every trial")
-    args = parser.parse_args()
+    args = soak_parser(__doc__.split("\n\n")[0], "INPUT_SOAK_TRIALS", "soak").parse_args()
     found = program_paths(args, "input order soak")
     if found is None:
         return 2
